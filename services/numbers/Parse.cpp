@@ -1,0 +1,201 @@
+#include "NumberText.h"
+
+#include "ErrorTrap.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace NumberText {
+
+namespace {
+
+constexpr std::size_t maxExaminedChars = 255;
+constexpr int maxSignificantDigits = 18;
+// Far beyond any binary64 exponent, small enough that sums of it cannot overflow an int.
+constexpr int exponentLimit = 100000;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+int hexDigitValue(char c)
+{
+    if (isDigit(c)) {
+        return c - '0';
+    }
+    const char u = upper(c);
+    return u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
+}
+
+// Reads the decimal form, in which blanks, tabs, line feeds and carriage returns
+// are invisible wherever they stand.
+struct DecimalReader {
+    std::string_view text;
+    std::size_t position = 0;
+
+    // The next visible character, or NUL at the end.
+    char peek()
+    {
+        while (position < text.size() && isInvisible(text[position])) {
+            ++position;
+        }
+        return position < text.size() ? text[position] : '\0';
+    }
+    void take() { ++position; }
+    bool takeIf(char wanted)
+    {
+        if (upper(peek()) != wanted) {
+            return false;
+        }
+        take();
+        return true;
+    }
+    static bool isInvisible(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+};
+
+// The type mark right after a number: "!" and "#" always fit; "%" and "&" only a whole
+// number written without point or exponent and within the 16- or 32-bit range.
+void checkTypeMark(char mark, bool writtenAsInteger, double value)
+{
+    if (mark == '%' && !(writtenAsInteger && value >= -32768.0 && value <= 32767.0)) {
+        ErrorTrap::raise(FaultKind::typeMismatch);
+    }
+    if (mark == '&' && !(writtenAsInteger && value >= -2147483648.0 && value <= 2147483647.0)) {
+        ErrorTrap::raise(FaultKind::typeMismatch);
+    }
+}
+
+double parseDecimal(std::string_view text)
+{
+    DecimalReader reader{text};
+    // 3. Optional sign.
+    bool negative = false;
+    if (reader.takeIf('-')) {
+        negative = true;
+    } else {
+        reader.takeIf('+');
+    }
+    // 4. Digits with at most one point; only the first 18 significant ones are kept.
+    char digits[maxSignificantDigits + 16]; // the kept digits, then "e" and the scale
+    int keptDigits = 0;
+    int pointShift = 0;
+    bool anyDigit = false;
+    bool seenPoint = false;
+    for (;;) {
+        const char c = reader.peek();
+        if (c == '.' && !seenPoint) {
+            seenPoint = true;
+        } else if (isDigit(c)) {
+            anyDigit = true;
+            const bool leadingZero = c == '0' && keptDigits == 0;
+            if (leadingZero) {
+                pointShift -= seenPoint ? 1 : 0;
+            } else if (keptDigits < maxSignificantDigits) {
+                digits[keptDigits++] = c;
+                pointShift -= seenPoint ? 1 : 0;
+            } else if (!seenPoint && pointShift < exponentLimit) {
+                ++pointShift;
+            }
+        } else {
+            break;
+        }
+        reader.take();
+    }
+    // 5. Optional exponent; the letter and its sign count even without digits.
+    bool seenExponent = false;
+    int exponent = 0;
+    if (reader.takeIf('E') || reader.takeIf('D')) {
+        seenExponent = true;
+        bool exponentNegative = false;
+        if (reader.takeIf('-')) {
+            exponentNegative = true;
+        } else {
+            reader.takeIf('+');
+        }
+        while (isDigit(reader.peek())) {
+            if (exponent < exponentLimit) {
+                exponent = exponent * 10 + (reader.peek() - '0');
+            }
+            reader.take();
+        }
+        exponent = exponentNegative ? -exponent : exponent;
+    }
+    // 6. The value, rounded to the nearest binary64.
+    double value = 0.0;
+    if (keptDigits > 0) {
+        const int scale = pointShift + exponent;
+        digits[keptDigits] = 'e';
+        const char* end = std::to_chars(digits + keptDigits + 1, std::end(digits), scale).ptr;
+        if (std::from_chars(digits, end, value).ec == std::errc::result_out_of_range) {
+            // Beyond the largest binary64 faults; below the smallest subnormal is zero.
+            if (scale + keptDigits > 0) {
+                ErrorTrap::raise(FaultKind::overflow);
+            }
+            value = 0.0;
+        }
+    }
+    if (anyDigit && negative) {
+        value = -value;
+    }
+    // 9. Type mark, after any blanks.
+    checkTypeMark(reader.peek(), anyDigit && !seenPoint && !seenExponent, value);
+    return value;
+}
+
+double parseRadix(std::string_view text)
+{
+    // 7. "&H" hexadecimal, "&O" octal, or "&" with octal digits from the next character on.
+    const char kind = text.size() > 1 ? upper(text[1]) : '\0';
+    const bool hexadecimal = kind == 'H';
+    const std::size_t prefixLength = (kind == 'H' || kind == 'O') ? 2 : 1;
+    const std::string_view digits = text.substr(prefixLength, maxExaminedChars);
+    std::size_t position = 0;
+    bool negative = false;
+    if (position < digits.size() && (digits[position] == '+' || digits[position] == '-')) {
+        negative = digits[position] == '-';
+        ++position;
+    }
+    std::uint32_t number = 0;
+    for (; position < digits.size(); ++position) {
+        const int digit = hexadecimal ? hexDigitValue(digits[position])
+                                      : (isOctalDigit(digits[position]) ? digits[position] - '0' : -1);
+        if (digit < 0) {
+            break;
+        }
+        // Digits beyond 32 bits wrap around: only the low 32 bits are kept.
+        number = number * (hexadecimal ? 16u : 8u) + static_cast<std::uint32_t>(digit);
+    }
+    if (negative) {
+        number = ~number + 1u;
+    }
+    // 8. A 16-bit number unless "&" follows or the upper half is in use.
+    const char mark = position < digits.size() ? digits[position] : '\0';
+    double value = 0.0;
+    if (mark != '&' && (number >> 16) == 0) {
+        value = static_cast<std::int16_t>(static_cast<std::uint16_t>(number));
+    } else {
+        value = static_cast<std::int32_t>(number);
+    }
+    // 9. Type mark, right after the digits.
+    checkTypeMark(mark, true, value);
+    return value;
+}
+
+} // namespace
+
+double parse(std::string_view text)
+{
+    // 1. Leading blanks, tabs and line feeds.
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) {
+        ++start;
+    }
+    // 10. Only so much of the text is ever looked at.
+    const std::string_view rest = text.substr(start);
+    if (!rest.empty() && rest.front() == '&') {
+        return parseRadix(rest);
+    }
+    return parseDecimal(rest.substr(0, maxExaminedChars));
+}
+
+} // namespace NumberText
