@@ -50,6 +50,11 @@ DecimalDigits roundDigits(DecimalDigits d, int k);
 // The short form the tape records: a sign character and up to 7 digits (2 to 13 characters).
 std::string toText(float x);
 
+// The same forms made from digits already expanded: toText(x) is toText(expand(x)),
+// and so for pictures. They let a caller that holds the expansion skip making it again.
+std::string toText(const DecimalDigits& expanded);
+std::string pictureText(std::string_view picture, const DecimalDigits& expanded);
+
 // A digit picture ("#", then ".", then "#", as "##########.#####") filled with x:
 // the text the picture writes, without the line end. Faults: illegalFunctionCall for
 // a picture without a field or a digit picture of 25 characters or more,

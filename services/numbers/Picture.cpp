@@ -1,4 +1,4 @@
-#include "DigitPlaces.h"
+#include "FormWriting.h"
 #include "NumberText.h"
 
 #include "ErrorTrap.h"
@@ -22,14 +22,17 @@ enum class PictureKind { none, digits, text };
 
 PictureKind kindOf(std::string_view picture)
 {
-    const auto hashes = picture.find_first_not_of('#');
-    const auto integerEnd = hashes == std::string_view::npos ? picture.size() : hashes;
-    const bool digitsOnly = integerEnd == picture.size();
-    const bool pointThenDigits = !digitsOnly && picture[integerEnd] == '.' &&
-                                 picture.find_first_not_of('#', integerEnd + 1) == std::string_view::npos;
-    if ((digitsOnly || pointThenDigits) && picture.find('#') != std::string_view::npos) {
+    // A digit picture: "#" and at most one ".", with at least one "#".
+    int hashes = 0;
+    int points = 0;
+    for (const char c : picture) {
+        hashes += c == '#' ? 1 : 0;
+        points += c == '.' ? 1 : 0;
+    }
+    if (hashes > 0 && points <= 1 && static_cast<std::size_t>(hashes + points) == picture.size()) {
         return PictureKind::digits;
     }
+    // A text picture: a backslash, blanks, a backslash.
     const bool framed = picture.size() >= 2 && picture.front() == '\\' && picture.back() == '\\';
     if (framed && picture.substr(1, picture.size() - 2).find_first_not_of(' ') == std::string_view::npos) {
         return PictureKind::text;
@@ -61,51 +64,53 @@ DigitPicture readDigitPicture(std::string_view picture)
 }
 
 // The "-", the integer digits (or the one "0"), the point and the decimals.
-void appendFixed(std::string& text, const DecimalDigits& d, int integerDigits, bool leadingZero,
+void appendFixed(FormBuffer& text, const DecimalDigits& d, int integerDigits, bool leadingZero,
                  const DigitPicture& p)
 {
     if (d.sign == '-') {
-        text += '-';
+        text.add('-');
     }
     for (int place = integerDigits - 1; place >= 0; --place) {
-        text += digitAtPlace(d, place);
+        text.add(digitAtPlace(d, place));
     }
     if (leadingZero) {
-        text += '0';
+        text.add('0');
     }
     if (p.hasPoint) {
-        text += '.';
+        text.add('.');
     }
     for (int place = -1; place >= -p.decimalPlaces; --place) {
-        text += digitAtPlace(d, place);
+        text.add(digitAtPlace(d, place));
     }
 }
 
-void appendExponentForm(std::string& text, const DecimalDigits& expanded, const DigitPicture& p)
+void appendExponentForm(FormBuffer& text, const DecimalDigits& expanded, const DigitPicture& p)
 {
     const int mantissaIntegerDigits = std::max(p.integerPlaces - 1, 0);
     const DecimalDigits r = roundDigits(expanded, mantissaIntegerDigits + p.decimalPlaces);
-    text += '%';
-    text += r.sign == '-' ? '-' : ' ';
+    text.add('%');
+    text.add(r.sign == '-' ? '-' : ' ');
     const auto digitAt = [&r](int index) {
         return index < r.digitCount ? r.digits[static_cast<std::size_t>(index)] : '0';
     };
     for (int index = 0; index < mantissaIntegerDigits; ++index) {
-        text += digitAt(index);
+        text.add(digitAt(index));
     }
     if (p.hasPoint) {
-        text += '.';
+        text.add('.');
     }
     for (int index = mantissaIntegerDigits; index < mantissaIntegerDigits + p.decimalPlaces; ++index) {
-        text += digitAt(index);
+        text.add(digitAt(index));
     }
-    text += 'E';
-    appendExponent(text, r.integerDigits() - mantissaIntegerDigits);
+    text.add('E');
+    text.addExponent(r.integerDigits() - mantissaIntegerDigits);
 }
 
 } // namespace
 
-std::string pictureText(std::string_view picture, float x)
+std::string pictureText(std::string_view picture, float x) { return pictureText(picture, expand(x)); }
+
+std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
 {
     requireKind(picture, PictureKind::digits);
     // 1. n integer places, m decimal places.
@@ -113,7 +118,6 @@ std::string pictureText(std::string_view picture, float x)
     const int n = p.integerPlaces;
     const int m = p.decimalPlaces;
     // 2. The exact digits; P of them stand before the point.
-    const DecimalDigits expanded = expand(x);
     const int P = expanded.integerDigits();
     // 3. Rounded to m decimal places.
     DecimalDigits d = expanded;
@@ -127,21 +131,21 @@ std::string pictureText(std::string_view picture, float x)
     // 4. The positions the integer part needs.
     const int s = d.sign == '-' ? 1 : 0;
     const int w = s + integerDigits;
-    std::string text;
+    FormBuffer text;
     if (w <= n) {
         // 5. It fits: right-aligned, with a "0" before the point when there is room.
         const bool leadingZero = integerDigits == 0 && w < n;
-        text.append(static_cast<std::size_t>(n - w - (leadingZero ? 1 : 0)), ' ');
+        text.addRepeated(' ', n - w - (leadingZero ? 1 : 0));
         appendFixed(text, d, integerDigits, leadingZero, p);
     } else if (w <= n + 4) {
         // 6. Slightly too wide: marked, and written in full.
-        text += '%';
+        text.add('%');
         appendFixed(text, d, integerDigits, false, p);
     } else {
         // 7. Far too wide: marked, in exponent form.
         appendExponentForm(text, expanded, p);
     }
-    return text;
+    return text.text();
 }
 
 std::string fieldText(std::string_view picture, std::string_view text)
