@@ -1,30 +1,59 @@
-// Until the calculator's screen exists, the program shows how it reads and writes
-// numbers: each line of input, as the tape would record it and as its columns show it.
-#include "ErrorTrap.h"
-#include "NumberText.h"
+// The program's entry: it hands the command line to the console, attaches the front
+// end, and runs the calculator to its end.
+#include "Calculator.h"
+#include "Console.h"
+#include "StreamDevices.h"
+#include "ToneClock.h"
 
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
+
+namespace {
+
+void printUsage()
+{
+    std::cout << "Usage: tallyrex [CALCULATION]\n"
+                 "An adding machine with a paper tape. The text after the program name is the\n"
+                 "first calculation, as if typed at the \"Next Calculation: \" prompt.\n"
+                 "With input from a pipe or file, its bytes are the keystrokes; with output to a\n"
+                 "pipe or file, the screen in view at the end is written there as text.\n"
+                 "  --help       show this help\n"
+                 "  --version    show the version\n";
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::string_view(argv[1]) == "--version") {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::cout << "Tallyrex " << TALLYREX_VERSION << '\n';
         return 0;
     }
-    std::cout << "Tallyrex " << TALLYREX_VERSION << ": type a number per line (end with Ctrl+D)\n";
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const bool stored = ErrorTrap::step([&] {
-            const float value = NumberText::toSingle(NumberText::parse(line));
-            std::cout << "tape '" << NumberText::toText(value) << "'  result '"
-                      << NumberText::pictureText("##########.#####", value) << "'  total '"
-                      << NumberText::pictureText("#######.###", value) << "'\n";
-        });
-        if (!stored) {
-            std::cout << "fault\n";
-        }
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        printUsage();
+        return 0;
     }
-    return 0;
+    // The command line as one text, words joined by blanks, as a PC program received it.
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        commandLine += ' ';
+        commandLine += argv[i];
+    }
+    Console::setCommandLine(commandLine);
+
+    StreamKeyboard keyboard(STDIN_FILENO);
+    StreamDisplay display(STDOUT_FILENO);
+    Console::attach(display, keyboard, true);
+
+    CalculatorState calculator;
+    int exitStatus = 0;
+    try {
+        runCalculator(calculator);
+    } catch (const Console::ProgramEnd& end) {
+        exitStatus = end.exitStatus;
+    }
+    Tone::shutdown();
+    return exitStatus;
 }

@@ -1,0 +1,157 @@
+#include "Calculator.h"
+
+#include "Console.h"
+#include "ErrorTrap.h"
+#include "NumberOutput.h"
+#include "NumberText.h"
+
+#include <string>
+#include <string_view>
+
+using ErrorTrap::step;
+
+namespace {
+
+bool belowZeroDigit(char c) { return static_cast<unsigned char>(c) < '0'; }
+bool aboveSlash(char c) { return static_cast<unsigned char>(c) > '/'; }
+
+// Refusing a line: the alert, and the line is dropped.
+Next refuse()
+{
+    soundAlert();
+    return Next::promptForCalculation;
+}
+
+// The operator table: the colours of the tape text and of the result, and the operation.
+struct Operation {
+    float inputColor;
+    float resultColor;
+    double (*compute)(float, float);
+};
+
+Operation operationFor(char op)
+{
+    switch (op) {
+    case '*': return {14, 4, NumberText::multiply};
+    case '/': return {7, 4, NumberText::divide};
+    case '+': return {10, 4, NumberText::add};
+    default: return {13, 15, NumberText::subtract};
+    }
+}
+
+float parsed(std::string_view text) { return NumberText::toSingle(NumberText::parse(text)); }
+
+} // namespace
+
+Next interpretLine(CalculatorState& c)
+{
+    std::string& line = c.inputLine;
+    // 1. Erase the prompt row.
+    Console::setColor(6, 0);
+    Console::moveTo(whole(c.calcRow + 1), 4);
+    Console::writeLine(std::string(41, ' '));
+    Console::setColor(4, 0);
+    Console::moveTo(whole(c.calcRow + 1), Layout::resultColumn);
+    Console::writeLine(std::string(22, ' '));
+    // 2. and 3. A "/" at either end of a longer line is refused.
+    if (line.size() > 1 && line.front() == '/') {
+        return refuse();
+    }
+    if (line.size() > 1 && line.back() == '/') {
+        return refuse();
+    }
+    // 4. A trailing "-" negates: "12-" is "-12".
+    if (line.size() > 1 && line.back() == '-') {
+        line = "-" + line.substr(0, line.size() - 1);
+    }
+    // 5. to 9. The commands.
+    if (line == ".") {
+        showHelp();
+        return Next::promptForCalculation;
+    }
+    if (line == "/") {
+        sendScreenToPrinter(c);
+        return Next::promptForCalculation;
+    }
+    if (line == ".." && c.memory == 0) {
+        showMemory(c);
+        return Next::promptForCalculation;
+    }
+    if (line == "0") {
+        c.calcRow = c.calcRow - 1; // the panel then lists the page just finished
+        return Next::drawMainScreen;
+    }
+    if (line == "-") {
+        c.memory = 0;
+        showMemory(c);
+        return Next::promptForCalculation;
+    }
+    // 10. A final "." after an operator stands for the memory.
+    if (line.size() > 1 && line.back() == '.' && c.memory > 0) {
+        if (!belowZeroDigit(line[line.size() - 2])) {
+            return refuse();
+        }
+        line = line.substr(0, line.size() - 1) + NumberText::toText(c.memory);
+        c.equalsColor = 9;
+    }
+    // 11. So does a leading "." before one.
+    if (c.memory > 0 && line.size() > 1 && line.front() == '.' && belowZeroDigit(line[1])) {
+        line = NumberText::toText(c.memory) + line.substr(1);
+        c.equalsColor = 9;
+    }
+    // 12. The first operator makes a calculation of the numbers around it.
+    const std::size_t p = line.find_first_of("*/+-");
+    if (p != std::string::npos) {
+        // 12.1
+        c.operatorText = line.substr(p, 1);
+        // 12.2 and 12.3: a number that does not fit leaves the old operand.
+        step([&] { c.operandA = parsed(std::string_view(line).substr(0, p)); });
+        step([&] { c.operandB = parsed(std::string_view(line).substr(p + 1)); });
+        // 12.4: a division by zero or an overflow leaves the old result.
+        const Operation operation = operationFor(line[p]);
+        c.inputColor = operation.inputColor;
+        c.resultColor = operation.resultColor;
+        step([&] { c.result = NumberText::toSingle(operation.compute(c.operandA, c.operandB)); });
+        // 12.5
+        Console::setColor(whole(c.equalsColor), std::nullopt);
+        Console::moveTo(whole(c.calcRow), Layout::equalsColumn);
+        Console::writeLine(" = ");
+        // 12.6: a total that would overflow stays as it was.
+        step([&] { c.runningTotal = NumberText::toSingle(NumberText::add(c.runningTotal, c.result)); });
+        // 12.7
+        c.equalsColor = 15;
+        // 12.8: the tape records the operands as they now stand.
+        line = NumberText::toText(c.operandA) + c.operatorText + NumberText::toText(c.operandB);
+    } else {
+        // 13. A number followed by "." goes into the memory.
+        if (!line.empty() && line.back() == '.') {
+            c.memory = 0;
+            showMemory(c);
+            return Next::promptForCalculation;
+        }
+        // 14. A plain number is added to the total.
+        if (!line.empty() && aboveSlash(line.back())) {
+            step([&] { c.result = parsed(line); });
+            line += "+";
+            step([&] { c.runningTotal = NumberText::toSingle(NumberText::add(c.runningTotal, c.result)); });
+            c.resultColor = 4;
+            c.inputColor = 10;
+        }
+    }
+    // 15. The calculation line.
+    Console::setColor(whole(c.resultColor), 0);
+    Console::moveTo(whole(c.calcRow), Layout::resultColumn);
+    NumberText::formatPicture(resultPicture, c.result);
+    Console::setColor(2, 0);
+    Console::moveTo(whole(c.calcRow), Layout::labelColumn);
+    Console::write("Calculation: ");
+    Console::setColor(whole(c.inputColor), 0);
+    // 15.3: a text of 44 characters or more cannot end in column 43 and is written
+    // from behind the label instead.
+    step([&] { Console::moveTo(std::nullopt, Layout::equalsColumn - static_cast<int>(line.size())); });
+    Console::writeLine(line);
+    // 16.
+    c.history[static_cast<std::size_t>(whole(c.calcRow))] = line;
+    c.calcRow = c.calcRow + 1;
+    return Next::promptForCalculation;
+}

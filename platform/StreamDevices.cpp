@@ -1,0 +1,67 @@
+#include "StreamDevices.h"
+
+#include "CodePage437.h"
+
+#include <cerrno>
+#include <string>
+#include <unistd.h>
+
+Console::Key StreamKeyboard::nextKey()
+{
+    for (;;) {
+        if (const auto key = decoder_.next()) {
+            return *key;
+        }
+        if (ended_) {
+            return Console::namedKey(Console::KeyName::endOfInput);
+        }
+        unsigned char buffer[4096];
+        const ssize_t count = read(inputFd_, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            ended_ = true;
+            decoder_.finish();
+            continue;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            decoder_.feed(buffer[i]);
+        }
+    }
+}
+
+std::string pageText(const Console::Page& page)
+{
+    std::string text;
+    for (int row = 1; row <= Console::rowCount; ++row) {
+        std::string line;
+        for (int column = 1; column <= Console::columnCount; ++column) {
+            line += CodePage437::toUtf8(page.cell(row, column).character);
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+void StreamDisplay::restore()
+{
+    if (written_ || !shown_) {
+        return;
+    }
+    written_ = true;
+    const std::string text = pageText(*shown_);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t count = write(outputFd_, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return; // the reader has gone: there is no one left to tell
+        }
+        done += static_cast<std::size_t>(count);
+    }
+}
