@@ -3,6 +3,8 @@
 #include "CodePage437.h"
 
 #include <charconv>
+#include <string_view>
+#include <system_error>
 
 using Console::Key;
 using Console::KeyName;
@@ -25,20 +27,36 @@ Modifiers modifiersOf(int parameter)
     return Modifiers{(bits & 1) != 0, (bits & 4) != 0, (bits & 2) != 0};
 }
 
-// "1;5" gives 1 and 5; missing numbers are 1.
-void readParameters(const std::string& text, int& first, int& second)
+struct Parameters {
+    int first = 1;
+    int second = 1;
+};
+
+// A number of a parameter list; an empty one is 1.
+std::optional<int> readNumber(std::string_view text)
 {
-    first = 1;
-    second = 1;
+    if (text.empty()) {
+        return 1;
+    }
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+// "1;5" gives 1 and 5. Anything but one or two numbers (private markers, intermediate
+// bytes, a number too long for an int) is a report or a key this console does not know.
+std::optional<Parameters> readParameters(std::string_view text)
+{
     const auto separator = text.find(';');
-    const std::string head = text.substr(0, separator);
-    if (!head.empty()) {
-        std::from_chars(head.data(), head.data() + head.size(), first);
+    const auto first = readNumber(text.substr(0, separator));
+    const auto second = separator == std::string_view::npos ? 1 : readNumber(text.substr(separator + 1));
+    if (!first || !second) {
+        return std::nullopt;
     }
-    if (separator != std::string::npos) {
-        const char* start = text.data() + separator + 1;
-        std::from_chars(start, text.data() + text.size(), second);
-    }
+    return Parameters{*first, *second};
 }
 
 std::optional<Key> tildeKey(int number, Modifiers modifiers)
@@ -191,16 +209,17 @@ void KeyDecoder::csi(std::uint8_t byte)
 
 void KeyDecoder::finishCsi(char final)
 {
-    int first = 1;
-    int second = 1;
-    readParameters(sequence_, first, second);
+    const auto parameters = readParameters(sequence_);
+    if (!parameters) {
+        return;
+    }
     std::optional<Key> key;
     if (final == '~') {
-        key = tildeKey(first, modifiersOf(second));
+        key = tildeKey(parameters->first, modifiersOf(parameters->second));
     } else if (final == 'Z') {
         key = Console::namedKey(KeyName::tab, Modifiers{true, false, false});
     } else {
-        key = letterKey(final, modifiersOf(second));
+        key = letterKey(final, modifiersOf(parameters->second));
     }
     if (key) {
         emit(*key);

@@ -3,6 +3,7 @@
 #include "CodePage437.h"
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <unistd.h>
 
@@ -52,6 +53,9 @@ void StreamDisplay::restore()
         return;
     }
     written_ = true;
+    // A reader that has gone must not end the program by SIGPIPE: its status stays 0,
+    // and the failed write below says the rest.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::string text = pageText(*shown_);
     std::size_t done = 0;
     while (done < text.size()) {
