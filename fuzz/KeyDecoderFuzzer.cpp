@@ -1,0 +1,54 @@
+// The key decoder on arbitrary bytes split at arbitrary points: the same keys
+// however the bytes arrive, and nothing after a broken sequence lost.
+#include "FuzzCheck.h"
+#include "KeyDecoder.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+std::vector<Console::Key> drain(KeyDecoder& decoder)
+{
+    std::vector<Console::Key> keys;
+    while (const auto key = decoder.next()) {
+        keys.push_back(*key);
+    }
+    return keys;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    // The first byte sets the chunk sizes the rest arrive in.
+    const std::uint8_t pattern = data[0];
+    KeyDecoder whole;
+    KeyDecoder pieces;
+    std::vector<Console::Key> piecewise;
+    std::size_t chunk = 0;
+    for (std::size_t i = 1; i < size; ++i) {
+        whole.feed(data[i]);
+        pieces.feed(data[i]);
+        if (++chunk >= static_cast<std::size_t>(pattern % 7 + 1)) {
+            chunk = 0;
+            for (const Console::Key& key : drain(pieces)) {
+                piecewise.push_back(key);
+            }
+        }
+    }
+    whole.finish();
+    pieces.finish();
+    for (const Console::Key& key : drain(pieces)) {
+        piecewise.push_back(key);
+    }
+    FUZZ_CHECK(drain(whole) == piecewise);
+    // After the end of whatever came before, a plain letter is still a letter.
+    pieces.feed('q');
+    const auto last = pieces.next();
+    FUZZ_CHECK(last && *last == Console::characterKey('q'));
+    return 0;
+}
