@@ -32,9 +32,9 @@ void drawHistoryPanel(CalculatorState& c, float limit)
     Console::setColor(8, 0);
     Console::moveTo(5, std::nullopt);
     // 2. One entry a row, from row 1; rows 1 to 4 are always empty entries.
-    for (float r = 1; r <= limit; r = r + 1) {
-        Console::moveTo(whole(r), panelColumn);
-        NumberText::formatField("\\         \\", c.history[static_cast<std::size_t>(whole(r))]);
+    for (int r = 1; r <= whole(limit); ++r) {
+        Console::moveTo(r, panelColumn);
+        NumberText::formatField("\\         \\", c.history[static_cast<std::size_t>(r)]);
     }
     // 3. The rule below the last entry.
     Console::moveTo(std::nullopt, panelColumn);

@@ -55,7 +55,7 @@ void StreamDisplay::restore()
     written_ = true;
     // A reader that has gone must not end the program by SIGPIPE: its status stays 0,
     // and the failed write below says the rest.
-    std::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     const std::string text = pageText(*shown_);
     std::size_t done = 0;
     while (done < text.size()) {

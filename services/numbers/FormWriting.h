@@ -18,7 +18,7 @@ inline char digitAtPlace(const DecimalDigits& d, int place)
 struct FormBuffer {
     static constexpr std::size_t capacity = 48;
 
-    char bytes[capacity];
+    char bytes[capacity]{};
     std::size_t length = 0;
 
     void add(char c) { bytes[length++] = c; }

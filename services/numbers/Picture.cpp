@@ -29,7 +29,7 @@ PictureKind kindOf(std::string_view picture)
         hashes += c == '#' ? 1 : 0;
         points += c == '.' ? 1 : 0;
     }
-    if (hashes > 0 && points <= 1 && static_cast<std::size_t>(hashes + points) == picture.size()) {
+    if (hashes > 0 && points <= 1 && static_cast<std::size_t>(hashes) + static_cast<std::size_t>(points) == picture.size()) {
         return PictureKind::digits;
     }
     // A text picture: a backslash, blanks, a backslash.

@@ -99,7 +99,7 @@ testing::AssertionResult rowsAre(const Console::Page& page, const Rows& text, co
                                        << (coloursMatch ? "" : "\ncolours:") << coloursMatch.message();
 }
 
-Rows mainFrameText(Rows rows)
+Rows mainFrameText(const Rows& rows)
 {
     const Rows frame{
         {1, row({{14, "± Tallyrex ±  VER. 1.23"}})},
@@ -121,7 +121,7 @@ Rows mainFrameText(Rows rows)
     return withRows(frame, rows);
 }
 
-Rows mainFrameColours(std::string_view blank, Rows rows)
+Rows mainFrameColours(std::string_view blank, const Rows& rows)
 {
     const std::string b(blank);
     const Rows frame{

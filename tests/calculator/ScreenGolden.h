@@ -39,8 +39,8 @@ testing::AssertionResult rowsAre(const Console::Page& page, const Rows& text, co
 
 // The rows that every main screen shows (the title, the memory's label with the
 // panel's heading, the key line), with `rows` added or taking their place.
-Rows mainFrameText(Rows rows);
+Rows mainFrameText(const Rows& rows);
 // Their colours, on blanks of `blank`, for a panel drawn without entries (start-up).
-Rows mainFrameColours(std::string_view blank, Rows rows);
+Rows mainFrameColours(std::string_view blank, const Rows& rows);
 
 } // namespace Golden

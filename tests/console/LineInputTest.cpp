@@ -14,7 +14,7 @@ using ScreenSupport::rowText;
 using ConsoleLineInputTest = ConsoleTest;
 
 struct FieldCase {
-    const char* typed;
+    const char* typed = nullptr;
     std::optional<std::string> returned; // none: refused with "Redo from start"
 };
 

@@ -141,8 +141,8 @@ TEST_F(ConsoleWritingTest, ScrolledInRowTakesTheCurrentColoursAndRow25KeepsItsOw
 }
 
 struct ColourCase {
-    int foreground;
-    int background;
+    int foreground = 0;
+    int background = 0;
     CellColour shows;
 };
 

@@ -62,6 +62,7 @@ pid_t spawnProgram(const std::vector<std::string>& arguments, PipeEnds& input, P
     std::vector<std::string> words{TALLYREX_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
@@ -128,7 +129,7 @@ bool exchange(std::string_view input, PipeEnds& in, PipeEnds& out, PipeEnds& err
 
 Result run(const std::vector<std::string>& arguments, std::string_view input, Options options)
 {
-    std::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     PipeEnds in = makePipe();
     PipeEnds out = makePipe();
     PipeEnds err = makePipe();
