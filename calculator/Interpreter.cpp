@@ -91,7 +91,7 @@ Next interpretLine(CalculatorState& c)
         if (!belowZeroDigit(line[line.size() - 2])) {
             return refuse();
         }
-        line = line.substr(0, line.size() - 1) + NumberText::toText(c.memory);
+        line.replace(line.size() - 1, 1, NumberText::toText(c.memory));
         c.equalsColor = 9;
     }
     // 11. So does a leading "." before one.
