@@ -1,10 +1,13 @@
 // The program's entry: it hands the command line to the console, attaches the front
 // end, and runs the calculator to its end.
+#include "AudioOutput.h"
 #include "Calculator.h"
 #include "Console.h"
-#include "StreamDevices.h"
+#include "FrontEnd.h"
+#include "Printer.h"
 #include "ToneClock.h"
 
+#include <clocale>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -12,11 +15,50 @@
 
 namespace {
 
+// The print notice blinks in view a moment before the copy is made: a print that
+// ends at once (to the prints file) would otherwise never let it be seen.
+constexpr int printNoticeMs = 1000;
+
+void printWithNotice()
+{
+    Console::pause(printNoticeMs);
+    Printer::printPageInView();
+}
+
 void printUsage()
 {
     std::cout << "Usage: tallyrex [CALCULATION]\n"
-                 "An adding machine with a paper tape. The text after the program name is the\n"
-                 "first calculation, as if typed at the \"Next Calculation: \" prompt.\n"
+                 "  tallyrex            start with an empty tape\n"
+                 "  tallyrex '12*3'     start with 12*3 as the first calculation\n"
+                 "An adding machine with a paper tape on an 80x25 text screen, in a terminal of\n"
+                 "at least 80 columns and 25 rows. Type one calculation per line at the\n"
+                 "\"Next Calculation: \" prompt. An empty line asks \"Press return again to\n"
+                 "Exit\"; a second one ends the program.\n"
+                 "\n"
+                 "Input:\n"
+                 "  12*3  7/8  1.5+2  9-4   one operation on two numbers; the result is added\n"
+                 "                          to the total under the tape\n"
+                 "  42    5-                a number alone is added; a trailing - negates it\n"
+                 "  456.  ..                into the memory (MeM), when it is empty: the number,\n"
+                 "                          or the total\n"
+                 "  1234+.  .*3             the memory as the right or the left operand\n"
+                 "  -                       clear the memory\n"
+                 "  0                       clear the tape and the total\n"
+                 "  .                       the help page\n"
+                 "  /                       print the screen\n"
+                 "\n"
+                 "Keys: Left, Right, Home, End, Ctrl+Left and Ctrl+Right move; Backspace and Del\n"
+                 "delete; Ctrl+End deletes to the end of the line; Esc erases the line; Ins\n"
+                 "switches insert mode (block cursor); Tab types blanks; Enter takes the line.\n"
+                 "Pasted text is typed, one line per line. Ctrl+C ends the program.\n"
+                 "\n"
+                 "Tones sound through the system's audio (SDL: PulseAudio, PipeWire or ALSA;\n"
+                 "SDL_AUDIODRIVER chooses); without a sound device each tone rings the bell.\n"
+                 "\"/\" prints the screen on the default CUPS printer (LPDEST, PRINTER and\n"
+                 "lpoptions choose it). Without a printer the page is added to\n"
+                 "$XDG_STATE_HOME/tallyrex/prints.txt, or ~/.local/state/tallyrex/prints.txt\n"
+                 "when XDG_STATE_HOME is not set, with a form feed between pages.\n"
+                 "\n"
                  "With input from a pipe or file, its bytes are the keystrokes; with output to a\n"
                  "pipe or file, the screen in view at the end is written there as text.\n"
                  "  --help       show this help\n"
@@ -35,6 +77,10 @@ int main(int argc, char** argv)
         printUsage();
         return 0;
     }
+    // The terminal is drawn in the user's character set; where the locale is not
+    // known the "C" locale stays, and the terminal gets ASCII stand-ins.
+    static_cast<void>(std::setlocale(LC_ALL, ""));
+
     // The command line as one text, words joined by blanks, as a PC program received it.
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
@@ -43,9 +89,11 @@ int main(int argc, char** argv)
     }
     Console::setCommandLine(commandLine);
 
-    StreamKeyboard keyboard(STDIN_FILENO);
-    StreamDisplay display(STDOUT_FILENO);
-    Console::attach(display, keyboard, true);
+    FrontEnd frontEnd = openFrontEnd(STDIN_FILENO, STDOUT_FILENO);
+    // The tones' audio device opens in the background; "/" prints through CUPS.
+    Console::Display& display = AudioOutput::start(*frontEnd.display);
+    Console::attach(display, *frontEnd.keyboard, frontEnd.redirected);
+    usePrintScreen(printWithNotice);
 
     CalculatorState calculator;
     int exitStatus = 0;
@@ -55,5 +103,6 @@ int main(int argc, char** argv)
         exitStatus = end.exitStatus;
     }
     Tone::shutdown();
+    AudioOutput::stop();
     return exitStatus;
 }

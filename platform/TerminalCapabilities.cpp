@@ -1,0 +1,129 @@
+#include "TerminalCapabilities.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <langinfo.h>
+#include <string_view>
+
+// Last: term.h defines a macro for every terminfo capability name.
+#include <curses.h>
+#include <term.h>
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool isGnuScreen(std::string_view term)
+{
+    return term == "screen" || startsWith(term, "screen.") || startsWith(term, "screen-");
+}
+
+ColorMode colorModeOf(const TerminalFacts& facts)
+{
+    constexpr int directColorCount = 1 << 24;
+    // GNU screen passes 24-bit colour on garbled or not at all, whatever COLORTERM says.
+    const bool screen = isGnuScreen(facts.term);
+    const bool trueColorSaid = facts.colorTerm == "truecolor" || facts.colorTerm == "24bit";
+    // A -direct entry numbers its colours by RGB value: setaf 9 there is nearly black.
+    const bool direct = facts.term.find("-direct") != std::string::npos || facts.colorCount >= directColorCount;
+    if (!screen && (trueColorSaid || facts.rgbFlag || direct)) {
+        return ColorMode::trueColor;
+    }
+    if (facts.colorCount >= 16) {
+        return ColorMode::sixteen;
+    }
+    // An unknown terminal still most likely takes the 8 ANSI colours.
+    if (facts.colorCount >= 8 || !facts.terminfoFound) {
+        return ColorMode::eight;
+    }
+    return ColorMode::monochrome;
+}
+
+CursorStyle cursorStyleOf(const TerminalFacts& facts)
+{
+    const std::string_view term = facts.term;
+    if (term == "linux" || startsWith(term, "linux-")) {
+        return CursorStyle::linuxConsole;
+    }
+    // Few terminfo entries list Ss even where the terminal takes it.
+    if (facts.cursorShapeKnown || startsWith(term, "xterm") || startsWith(term, "tmux")) {
+        return CursorStyle::decscusr;
+    }
+    return CursorStyle::fixed;
+}
+
+void takeString(std::string& target, const std::string& fromTerminfo)
+{
+    if (!fromTerminfo.empty()) {
+        target = fromTerminfo;
+    }
+}
+
+std::string stringCapability(const char* name)
+{
+    const char* value = tigetstr(name);
+    // tigetstr answers (char*)-1 for a name that is not a string capability.
+    if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1) {
+        return {};
+    }
+    // Padding ("$<5>") is for terminals slower than any still in use.
+    std::string text = value;
+    for (auto start = text.find("$<"); start != std::string::npos; start = text.find("$<", start)) {
+        const auto end = text.find('>', start);
+        text.erase(start, end == std::string::npos ? std::string::npos : end - start + 1);
+    }
+    return text;
+}
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+} // namespace
+
+TerminalCapabilities chooseCapabilities(const TerminalFacts& facts)
+{
+    TerminalCapabilities chosen;
+    chosen.colorMode = colorModeOf(facts);
+    chosen.cursorStyle = cursorStyleOf(facts);
+    chosen.utf8 = facts.utf8Locale;
+    if (facts.terminfoFound) {
+        chosen.enterAlternateScreen = facts.enterAlternateScreen;
+        chosen.leaveAlternateScreen = facts.leaveAlternateScreen;
+    } else {
+        chosen.enterAlternateScreen = "\x1b[?1049h"; // xterm: save the cursor, alternate screen
+        chosen.leaveAlternateScreen = "\x1b[?1049l"; // xterm: main screen, cursor back
+    }
+    takeString(chosen.hideCursor, facts.hideCursor);
+    takeString(chosen.normalCursor, facts.normalCursor);
+    takeString(chosen.resetAttributes, facts.resetAttributes);
+    takeString(chosen.audibleBell, facts.audibleBell);
+    return chosen;
+}
+
+TerminalFacts readTerminalFacts(int outputFd)
+{
+    TerminalFacts facts;
+    facts.term = environment("TERM");
+    facts.colorTerm = environment("COLORTERM");
+    facts.utf8Locale = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+    int error = 0;
+    if (facts.term.empty() || setupterm(nullptr, outputFd, &error) != OK) {
+        return facts;
+    }
+    facts.terminfoFound = true;
+    facts.colorCount = tigetnum("colors");
+    // ncurses writes RGB as a flag, or as a number of bits per colour.
+    facts.rgbFlag = tigetflag("RGB") > 0 || tigetnum("RGB") > 0;
+    facts.cursorShapeKnown = !stringCapability("Ss").empty();
+    facts.enterAlternateScreen = stringCapability("smcup");
+    facts.leaveAlternateScreen = stringCapability("rmcup");
+    facts.hideCursor = stringCapability("civis");
+    facts.normalCursor = stringCapability("cnorm");
+    facts.resetAttributes = stringCapability("sgr0");
+    facts.audibleBell = stringCapability("bel");
+    del_curterm(cur_term);
+    return facts;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ConsoleDevices.h"
+#include "TerminalCapabilities.h"
+#include "TerminalRenderer.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+// The console's screen on a real terminal: the page in view drawn at the top left
+// of the alternate screen, only the changed cells written, one write per refresh.
+// Blinking cells blink by redrawing, whatever the terminal makes of SGR 5, and only
+// while some are in view. A window smaller than 80x25 shows a notice instead until
+// it grows. While the program waits (for a key or in a pause) the display keeps
+// going: it blinks, redraws on a resize and takes the terminal back after a stop.
+class TerminalDisplay final : public Console::Display {
+public:
+    // inputFd is the terminal's input when the program reads its keys there (the
+    // width probe's replies come back on it), or -1.
+    TerminalDisplay(TerminalCapabilities capabilities, int outputFd, int inputFd);
+    ~TerminalDisplay() override;
+
+    int pageCount() const override { return 2; }
+    void enterTextMode() override;
+    void refresh(const Console::Screen& screen) override;
+    void showCursor(Console::CursorShape shape) override;
+    void ringBell() override;
+    void pause(int durationMs) override;
+    void restore() override;
+
+    enum class Wake {
+        input,   // the terminal's input has bytes
+        timeout,
+        changed, // the window was resized or the program continued: look again at fits()
+    };
+    // Waits, keeping the display going, until one of the wakes; with watchInput false
+    // the input is not looked at, with no timeout there is no end to the wait.
+    Wake wait(bool watchInput, std::optional<int> timeoutMs);
+
+    // False while the window is too small for the screen.
+    bool fits() const { return fits_; }
+
+    // A reply to one of the probes sent at start.
+    void takeCursorReport(int row, int column);
+
+    static constexpr int blinkPhaseMs = 229; // the VGA's: 16 frames at 70 Hz
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void draw();
+    void write(const std::string& bytes) const;
+    bool takeSignalEvents(); // true when something changed
+    void readSize();
+    void keepBlinking(Clock::time_point now);
+    void drainReplies();
+
+    TerminalCapabilities capabilities_;
+    int outputFd_;
+    int inputFd_;
+    bool entered_ = false;
+    bool restored_ = false;
+
+    Console::Page page_{};
+    Console::CursorShape cursor_ = Console::CursorShape::hidden;
+    std::optional<Frame> drawn_; // what the terminal shows; none: nothing known
+    bool noticeShown_ = false;
+
+    bool blinkVisible_ = true;
+    std::optional<Clock::time_point> nextBlink_; // none: nothing blinks in view
+
+    int columns_ = Console::columnCount;
+    int rows_ = Console::rowCount;
+    bool fits_ = true;
+    int probesAwaited_ = 0;
+};

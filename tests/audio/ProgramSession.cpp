@@ -1,0 +1,292 @@
+#include "ProgramSession.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ProgramSession {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Far beyond any session here: a tone lasts under half a second, a print a few.
+constexpr auto guardTime = std::chrono::seconds(60);
+
+struct PipeEnds {
+    int read = -1;
+    int write = -1;
+};
+
+PipeEnds makePipe()
+{
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << errno;
+    }
+    return {ends[0], ends[1]};
+}
+
+void closeEnd(int& end)
+{
+    if (end >= 0) {
+        close(end);
+        end = -1;
+    }
+}
+
+std::vector<std::string> environmentFor(const Session& session)
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const std::string name(text.substr(0, text.find('=')));
+        if (!session.environment.contains(name)) {
+            entries.emplace_back(text);
+        }
+    }
+    for (const auto& [name, value] : session.environment) {
+        if (value) {
+            entries.push_back(name + "=" + *value);
+        }
+    }
+    return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& words)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(words.size() + 1);
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+pid_t spawnProgram(const Session& session, const PipeEnds& in, const PipeEnds& out, const PipeEnds& err)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+    // The test ignores SIGPIPE for its own writes; the program gets the default.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> words{TALLYREX_PROGRAM};
+    words.insert(words.end(), session.arguments.begin(), session.arguments.end());
+    std::vector<std::string> environment = environmentFor(session);
+    std::vector<char*> argv = pointersTo(words);
+    std::vector<char*> envp = pointersTo(environment);
+
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, TALLYREX_PROGRAM, &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        ADD_FAILURE() << "posix_spawn " << TALLYREX_PROGRAM << ": " << error;
+        return -1;
+    }
+    return pid;
+}
+
+int millisecondsUntil(Clock::time_point moment)
+{
+    const auto left = std::chrono::duration_cast<Milliseconds>(moment - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(0, left));
+}
+
+// Types each part at its time and reads both outputs meanwhile, until the program
+// has closed its outputs or the guard time is over.
+bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, PipeEnds& err, Result& result)
+{
+    const Clock::time_point start = Clock::now();
+    std::optional<Clock::time_point> terminateAt;
+    if (session.terminateAfter) {
+        terminateAt = start + *session.terminateAfter;
+    }
+    const Clock::time_point deadline = start + guardTime;
+    Clock::time_point nextPart = start;
+    std::size_t part = 0;
+    const auto scheduleNext = [&] {
+        nextPart += part < session.input.size() ? session.input[part].waitBefore : session.waitBeforeEnd;
+    };
+    scheduleNext();
+    while (out.read >= 0 || err.read >= 0) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        if (terminateAt && Clock::now() >= *terminateAt) {
+            kill(pid, SIGTERM);
+            terminateAt.reset();
+        }
+        int timeoutMs = in.write >= 0 ? std::min(millisecondsUntil(nextPart), millisecondsUntil(deadline))
+                                      : millisecondsUntil(deadline);
+        if (terminateAt) {
+            timeoutMs = std::min(timeoutMs, millisecondsUntil(*terminateAt));
+        }
+        pollfd ends[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
+        if (poll(ends, 2, timeoutMs) < 0 && errno != EINTR) {
+            return false;
+        }
+        if (in.write >= 0 && Clock::now() >= nextPart) {
+            if (part < session.input.size()) {
+                const std::string& text = session.input[part].text;
+                // A program that has stopped reading loses the rest, as a user's typing would be.
+                if (write(in.write, text.data(), text.size()) < 0) {
+                    closeEnd(in.write);
+                }
+                ++part;
+                scheduleNext();
+            } else {
+                closeEnd(in.write);
+            }
+        }
+        const auto take = [&ends](int index, int& end, std::string& text) {
+            if (end < 0 || (ends[index].revents & (POLLIN | POLLERR | POLLHUP)) == 0) {
+                return;
+            }
+            char buffer[4096];
+            const ssize_t count = read(end, buffer, sizeof buffer);
+            if (count > 0) {
+                text.append(buffer, static_cast<std::size_t>(count));
+            } else if (count == 0 || errno != EINTR) {
+                closeEnd(end);
+            }
+        };
+        take(0, out.read, result.output);
+        take(1, err.read, result.errors);
+    }
+    return true;
+}
+
+} // namespace
+
+Result run(const Session& session)
+{
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+    PipeEnds in = makePipe();
+    PipeEnds out = makePipe();
+    PipeEnds err = makePipe();
+    Result result;
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = spawnProgram(session, in, out, err);
+    closeEnd(in.read);
+    closeEnd(out.write);
+    closeEnd(err.write);
+    if (pid < 0) {
+        closeEnd(in.write);
+        closeEnd(out.read);
+        closeEnd(err.read);
+        return result;
+    }
+    if (!exchange(session, pid, in, out, err, result)) {
+        result.timedOut = true;
+        kill(pid, SIGKILL);
+    }
+    closeEnd(in.write);
+    closeEnd(out.read);
+    closeEnd(err.read);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.elapsed = std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
+    result.exited = WIFEXITED(status);
+    result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+Result runOnTerminal(const Session& session)
+{
+    Session onTerminal = session;
+    onTerminal.environment["TERM"] = "xterm-256color";
+    std::vector<std::string> words{TALLYREX_PROGRAM};
+    words.insert(words.end(), session.arguments.begin(), session.arguments.end());
+    std::vector<std::string> environment = environmentFor(onTerminal);
+    std::vector<char*> argv = pointersTo(words);
+    std::vector<char*> envp = pointersTo(environment);
+
+    Result result;
+    const Clock::time_point start = Clock::now();
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    if (pid == 0) {
+        execve(TALLYREX_PROGRAM, argv.data(), envp.data());
+        _exit(127);
+    }
+    if (pid < 0) {
+        ADD_FAILURE() << "forkpty: " << errno;
+        return result;
+    }
+    // The terminal's one end serves as the program's input and output both.
+    PipeEnds in{-1, dup(terminal)};
+    PipeEnds out{terminal, -1};
+    PipeEnds err{};
+    if (!exchange(session, pid, in, out, err, result)) {
+        result.timedOut = true;
+        kill(pid, SIGKILL);
+    }
+    closeEnd(in.write);
+    closeEnd(out.read);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.elapsed = std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
+    result.exited = WIFEXITED(status);
+    result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+testing::AssertionResult endedNormally(const Result& result)
+{
+    if (result.timedOut) {
+        return testing::AssertionFailure() << "the program did not end within the guard time";
+    }
+    if (!result.exited) {
+        return testing::AssertionFailure() << "the program was ended by a signal";
+    }
+    if (result.exitStatus != 0) {
+        return testing::AssertionFailure() << "exit status " << result.exitStatus;
+    }
+    if (!result.errors.empty()) {
+        return testing::AssertionFailure() << "standard error: " << result.errors;
+    }
+    return testing::AssertionSuccess();
+}
+
+TemporaryDirectory::TemporaryDirectory()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tallyrex-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp: " << errno;
+    }
+    path_ = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+} // namespace ProgramSession

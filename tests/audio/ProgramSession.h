@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Runs the tallyrex program as a user's session through pipes: its input is typed
+// in parts, each after a wait, in an environment of the test's choosing, and
+// everything the program writes is collected. Shared by the audio and the
+// printing tests.
+namespace ProgramSession {
+
+using Milliseconds = std::chrono::milliseconds;
+
+struct Typing {
+    Milliseconds waitBefore{0};
+    std::string text;
+};
+
+struct Session {
+    std::vector<std::string> arguments;
+    // Added to the test's own environment, or (no value) taken out of it.
+    std::map<std::string, std::optional<std::string>> environment;
+    std::vector<Typing> input; // the input ends after the last part
+    Milliseconds waitBeforeEnd{0}; // after the last part, before the input ends
+    std::optional<Milliseconds> terminateAfter; // SIGTERM then, from the start
+};
+
+struct Result {
+    std::string output;
+    std::string errors;
+    bool exited = false;   // ended by exit, not by a signal
+    int exitStatus = -1;   // when exited
+    bool timedOut = false; // killed after the guard time
+    Milliseconds elapsed{0}; // from the start to the end of the program
+};
+
+Result run(const Session& session);
+
+// The same on a terminal of 80x25 (a pseudo-terminal, TERM=xterm-256color): the
+// output is all the terminal received, standard error included. Nothing ends the
+// input there: the session's own lines must end the program.
+Result runOnTerminal(const Session& session);
+
+// The run ended by itself with status 0 and wrote nothing to standard error.
+testing::AssertionResult endedNormally(const Result& result);
+
+// A fresh directory under the system's temporary directory, removed with the object.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace ProgramSession

@@ -1,0 +1,137 @@
+#include "TerminalCapabilities.h"
+#include "TerminalSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+namespace {
+
+TerminalFacts factsFor(std::string term, int colors, std::string colorTerm = "", bool rgb = false)
+{
+    TerminalFacts facts;
+    facts.term = std::move(term);
+    facts.colorTerm = std::move(colorTerm);
+    facts.utf8Locale = true;
+    facts.terminfoFound = true;
+    facts.colorCount = colors;
+    facts.rgbFlag = rgb;
+    return facts;
+}
+
+struct ChoiceCase {
+    TerminalFacts facts;
+    ColorMode colorMode;
+    CursorStyle cursorStyle;
+};
+
+void PrintTo(const ChoiceCase& choice, std::ostream* out)
+{
+    *out << "TERM " << choice.facts.term << ", " << choice.facts.colorCount << " colours";
+    if (!choice.facts.colorTerm.empty()) {
+        *out << ", COLORTERM " << choice.facts.colorTerm;
+    }
+    if (choice.facts.rgbFlag) {
+        *out << ", RGB";
+    }
+}
+
+class TerminalCapabilitiesChoiceTest : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(TerminalCapabilitiesChoiceTest, ColoursAndCursorFollowTheTerminal)
+{
+    const TerminalCapabilities chosen = chooseCapabilities(GetParam().facts);
+    EXPECT_EQ(chosen.colorMode, GetParam().colorMode);
+    EXPECT_EQ(chosen.cursorStyle, GetParam().cursorStyle);
+}
+
+TerminalFacts withShapeCapability(TerminalFacts facts)
+{
+    facts.cursorShapeKnown = true;
+    return facts;
+}
+
+TerminalFacts unknownTerminal()
+{
+    TerminalFacts facts;
+    facts.term = "strange";
+    return facts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalCapabilitiesChoiceTest,
+    testing::Values(
+        ChoiceCase{factsFor("xterm-256color", 256), ColorMode::sixteen, CursorStyle::decscusr},
+        ChoiceCase{factsFor("xterm-256color", 256, "truecolor"), ColorMode::trueColor, CursorStyle::decscusr},
+        ChoiceCase{factsFor("xterm-256color", 256, "24bit"), ColorMode::trueColor, CursorStyle::decscusr},
+        ChoiceCase{factsFor("tmux-256color", 256), ColorMode::sixteen, CursorStyle::decscusr},
+        ChoiceCase{factsFor("tmux-256color", 256, "", true), ColorMode::trueColor, CursorStyle::decscusr},
+        // -direct entries number colours by RGB value.
+        ChoiceCase{factsFor("xterm-direct", 0x1000000, "", true), ColorMode::trueColor, CursorStyle::decscusr},
+        ChoiceCase{factsFor("konsole-direct", 0x1000000), ColorMode::trueColor, CursorStyle::fixed},
+        // GNU screen never gets 24-bit colour, whatever COLORTERM says.
+        ChoiceCase{factsFor("screen", 8, "truecolor"), ColorMode::eight, CursorStyle::fixed},
+        ChoiceCase{factsFor("screen.xterm-256color", 256, "truecolor", true), ColorMode::sixteen, CursorStyle::fixed},
+        ChoiceCase{factsFor("screen-256color", 256, "24bit"), ColorMode::sixteen, CursorStyle::fixed},
+        ChoiceCase{factsFor("xterm", 8), ColorMode::eight, CursorStyle::decscusr},
+        ChoiceCase{factsFor("linux", 8), ColorMode::eight, CursorStyle::linuxConsole},
+        ChoiceCase{factsFor("vt100", -1), ColorMode::monochrome, CursorStyle::fixed},
+        ChoiceCase{withShapeCapability(factsFor("foot", 256)), ColorMode::sixteen, CursorStyle::decscusr},
+        ChoiceCase{unknownTerminal(), ColorMode::eight, CursorStyle::fixed}));
+
+TEST(TerminalCapabilitiesTest, TerminfoStringsAreUsedAndDefaultsFillTheGaps)
+{
+    TerminalFacts linux = factsFor("linux", 8);
+    linux.hideCursor = "\x1b[?25l\x1b[?1c";
+    const TerminalCapabilities console = chooseCapabilities(linux);
+    EXPECT_EQ(console.hideCursor, "\x1b[?25l\x1b[?1c");
+    EXPECT_EQ(console.normalCursor, "\x1b[?25h");
+    EXPECT_EQ(console.enterAlternateScreen, ""); // the Linux console has none
+
+    const TerminalCapabilities unknown = chooseCapabilities(unknownTerminal());
+    EXPECT_EQ(unknown.enterAlternateScreen, "\x1b[?1049h");
+    EXPECT_EQ(unknown.leaveAlternateScreen, "\x1b[?1049l");
+    EXPECT_FALSE(unknown.utf8);
+}
+
+TEST(TerminalCapabilitiesTest, ReadsTheTerminfoEntry)
+{
+    const char* saved = std::getenv("TERM");
+    const std::string savedTerm = saved != nullptr ? saved : "";
+    setenv("TERM", "tmux-256color", 1);
+    const TerminalFacts facts = readTerminalFacts(-1);
+    if (saved != nullptr) {
+        setenv("TERM", savedTerm.c_str(), 1);
+    } else {
+        unsetenv("TERM");
+    }
+
+    ASSERT_TRUE(facts.terminfoFound);
+    EXPECT_EQ(facts.colorCount, 256);
+    EXPECT_EQ(facts.enterAlternateScreen, "\x1b[?1049h");
+    EXPECT_EQ(facts.leaveAlternateScreen, "\x1b[?1049l");
+    EXPECT_EQ(facts.hideCursor, "\x1b[?25l");
+}
+
+TEST(TerminalSetupTest, RestoreCodesUndoEverythingTheEnterCodesDo)
+{
+    TerminalCapabilities capabilities = chooseCapabilities(factsFor("tmux-256color", 256));
+    capabilities.enterAlternateScreen = "<smcup>";
+    capabilities.leaveAlternateScreen = "<rmcup>";
+    capabilities.hideCursor = "<civis>";
+    capabilities.normalCursor = "<cnorm>";
+    capabilities.resetAttributes = "<sgr0>";
+
+    EXPECT_EQ(TerminalSetup::enterCodes(capabilities, true), "<smcup>\x1b[?2004h<civis>");
+    EXPECT_EQ(TerminalSetup::restoreCodes(capabilities, true), "<sgr0>\x1b[0 q<cnorm><rmcup>\x1b[?2004l");
+    // Keys from elsewhere: no bracketed paste to switch.
+    EXPECT_EQ(TerminalSetup::enterCodes(capabilities, false), "<smcup><civis>");
+
+    capabilities.cursorStyle = CursorStyle::linuxConsole;
+    capabilities.leaveAlternateScreen.clear();
+    EXPECT_EQ(TerminalSetup::restoreCodes(capabilities, false), "<sgr0>\x1b[?0c<cnorm>\x1b[H\x1b[2J");
+}
+
+} // namespace
