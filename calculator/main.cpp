@@ -5,9 +5,12 @@
 #include "Console.h"
 #include "FrontEnd.h"
 #include "Printer.h"
+#include "StreamDevices.h"
 #include "ToneClock.h"
 
+#include <chrono>
 #include <clocale>
+#include <future>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -15,14 +18,21 @@
 
 namespace {
 
-// The print notice blinks in view a moment before the copy is made: a print that
-// ends at once (to the prints file) would otherwise never let it be seen.
+// The print notice blinks while the copy is made, and stays at least this long so
+// that a print that ends at once (into the prints file) can still be seen.
 constexpr int printNoticeMs = 1000;
+constexpr int printNoticeStepMs = 50;
 
 void printWithNotice()
 {
+    // The page is taken here, on the calculator's thread; only the job runs beside it,
+    // so the notice keeps blinking while a slow print server answers.
+    std::future<void> job = std::async(std::launch::async, Printer::printPageText, pageText(Console::screen().shown()));
     Console::pause(printNoticeMs);
-    Printer::printPageInView();
+    while (job.wait_for(std::chrono::milliseconds(printNoticeStepMs)) != std::future_status::ready) {
+        Console::pause(printNoticeStepMs);
+    }
+    job.get();
 }
 
 void printUsage()

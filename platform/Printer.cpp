@@ -118,9 +118,10 @@ bool sendToDefaultDestination(std::string_view text, const char* title)
     return sendJob(http.get(), text, title, timedOut);
 }
 
-void printPageInView()
+void printPageInView() { printPageText(pageText(Console::screen().shown())); }
+
+void printPageText(const std::string& text)
 {
-    const std::string text = pageText(Console::screen().shown());
     if (sendToDefaultDestination(text, jobTitle)) {
         return;
     }

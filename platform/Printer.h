@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The print-screen service on CUPS, through libcups alone (no shell, no command).
@@ -12,6 +13,9 @@ namespace Printer {
 // that fails it is lost and the calculator goes on. Returns once the job is with
 // CUPS or the page is stored.
 void printPageInView();
+
+// The same for a page already taken as text (pageText), from any thread.
+void printPageText(const std::string& text);
 
 // Sends text as one job to the default destination; true once the server has taken
 // it whole. No wait on the server lasts longer than a few seconds.
