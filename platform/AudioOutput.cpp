@@ -29,6 +29,10 @@ using Microseconds = std::chrono::microseconds;
 // server can hold SDL up for half a minute) before the bell takes over.
 constexpr auto deviceWait = std::chrono::seconds(3);
 
+// A paused SDL device still wakes its thread to feed silence, so a device left
+// without tones this long is closed; the next tone opens it again.
+constexpr auto idleDeviceClose = std::chrono::seconds(5);
+
 // About 21 ms at 48 kHz: a tone starts that soon after it is asked for.
 constexpr std::uint16_t bufferSamples = 1024;
 
@@ -58,6 +62,7 @@ struct Output {
     std::uint64_t changes = 0; // bumped at every change the controller must look at
     Mode mode = Mode::opening;
     bool ending = false;
+    bool openerStarted = false; // the device is opened when the first tone asks for it
     bool openerDone = false;
     SDL_AudioDeviceID device = 0; // in Mode::sound
 
@@ -178,6 +183,12 @@ void openDevice(Output& output)
     }
 }
 
+int runOpener(void* output)
+{
+    openDevice(*static_cast<Output*>(output));
+    return 0;
+}
+
 // The controller's thread: the device runs while a tone sounds, or, without a
 // device, the steps are counted from the monotonic clock and each tone rings the bell.
 class Controller {
@@ -210,9 +221,14 @@ private:
 
     void awaitDevice()
     {
+        // A device that arrives after its tone has ended still stays a while.
+        idleSince_ = Clock::now();
         if (!output_.renderer.sounding()) {
             waitForChange();
             return;
+        }
+        if (!output_.openerStarted) {
+            startOpener();
         }
         if (!toneWaitsSince_) {
             toneWaitsSince_ = Clock::now();
@@ -222,18 +238,51 @@ private:
         }
     }
 
+    void startOpener()
+    {
+        output_.openerStarted = true;
+        output_.openerDone = false;
+        output_.opener = SDL_CreateThread(runOpener, "tallyrex-audio", &output_);
+        if (output_.opener == nullptr) {
+            output_.openerDone = true;
+            output_.mode = Mode::bell;
+        }
+    }
+
     void followTones()
     {
         const bool wanted = output_.renderer.sounding();
-        if (wanted == deviceRunning_) {
-            waitForChange();
+        if (wanted != deviceRunning_) {
+            deviceRunning_ = wanted;
+            idleSince_ = Clock::now();
+            const SDL_AudioDeviceID device = output_.device;
+            // SDL takes the device's lock, which its callback holds while it counts steps.
+            lock_.unlock();
+            SDL_PauseAudioDevice(device, wanted ? 0 : 1);
+            lock_.lock();
             return;
         }
-        deviceRunning_ = wanted;
-        const SDL_AudioDeviceID device = output_.device;
-        // SDL takes the device's lock, which its callback holds while it counts steps.
+        if (wanted || waitForChange(idleSince_ + idleDeviceClose)) {
+            if (wanted) {
+                waitForChange();
+            }
+            return;
+        }
+        closeIdleDevice();
+    }
+
+    // Back to the state before the first tone: the next one opens the device again.
+    void closeIdleDevice()
+    {
+        const SDL_AudioDeviceID device = std::exchange(output_.device, 0);
+        SDL_Thread* opener = std::exchange(output_.opener, nullptr);
+        output_.mode = Mode::opening;
+        output_.openerStarted = false;
+        output_.openerDone = false;
+        toneWaitsSince_.reset();
         lock_.unlock();
-        SDL_PauseAudioDevice(device, wanted ? 0 : 1);
+        SDL_WaitThread(opener, nullptr); // it has long returned: it handed the device over
+        closeDevice(device);
         lock_.lock();
     }
 
@@ -289,16 +338,12 @@ private:
     std::uint64_t seen_ = 0;
     std::optional<Clock::time_point> toneWaitsSince_;
     bool deviceRunning_ = false;
+    Clock::time_point idleSince_;
     bool counting_ = false;
     Clock::time_point origin_;
     std::uint64_t stepsCounted_ = 0;
 };
 
-int runOpener(void* output)
-{
-    openDevice(*static_cast<Output*>(output));
-    return 0;
-}
 
 int runController(void* output)
 {
@@ -321,15 +366,6 @@ Console::Display& start(Console::Display& display)
         // Nothing could count the steps: the tones stay silent, timed by the clock thread.
         Tone::useRealClock(Tone::silentSink());
         running = nullptr;
-        return output->display;
-    }
-    output->opener = SDL_CreateThread(runOpener, "tallyrex-audio", output);
-    if (output->opener == nullptr) {
-        const std::lock_guard lock(output->mutex);
-        output->openerDone = true;
-        output->mode = Mode::bell;
-        ++output->changes;
-        output->wake.notify_all();
     }
     return output->display;
 }
@@ -340,17 +376,21 @@ void stop()
     if (output == nullptr) {
         return;
     }
-    bool openerDone = false;
-    SDL_AudioDeviceID device = 0;
     {
         const std::lock_guard lock(output->mutex);
         output->ending = true;
         ++output->changes;
         output->wake.notify_all();
+    }
+    // Once the controller has ended, nothing starts or closes a device but this.
+    SDL_WaitThread(output->controller, nullptr);
+    bool openerDone = false;
+    SDL_AudioDeviceID device = 0;
+    {
+        const std::lock_guard lock(output->mutex);
         openerDone = output->openerDone;
         device = std::exchange(output->device, 0);
     }
-    SDL_WaitThread(output->controller, nullptr);
     // An opener still inside SDL closes its own device when it comes back.
     if (openerDone) {
         SDL_WaitThread(output->opener, nullptr);
