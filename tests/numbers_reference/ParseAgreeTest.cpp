@@ -23,7 +23,7 @@ struct DecimalText {
 std::string describe(double value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.17g (%a)", value, value);
+    static_cast<void>(std::snprintf(text, sizeof text, "%.17g (%a)", value, value));
     return text;
 }
 
@@ -128,6 +128,7 @@ TEST(ParseAgreesWithExactReference, RandomDecimalTexts)
 {
     TextMaker maker(0xdec1a1);
     std::vector<DecimalText> texts;
+    texts.reserve(100'000);
     for (int i = 0; i < 100'000; ++i) {
         texts.push_back(i % 20 == 0 ? maker.calculatorText(-99'999, 99'999) : maker.calculatorText(-360, 330));
     }

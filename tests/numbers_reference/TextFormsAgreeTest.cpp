@@ -23,8 +23,8 @@ constexpr std::string_view narrowPicture = "#######.###";
 std::string describe(float x)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "bits 0x%08X (%.9g)", std::bit_cast<std::uint32_t>(x),
-                  static_cast<double>(x));
+    static_cast<void>(std::snprintf(text, sizeof text, "bits 0x%08X (%.9g)", std::bit_cast<std::uint32_t>(x),
+                                    static_cast<double>(x)));
     return text;
 }
 
