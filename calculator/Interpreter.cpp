@@ -62,7 +62,8 @@ Next interpretLine(CalculatorState& c)
     }
     // 4. A trailing "-" negates: "12-" is "-12".
     if (line.size() > 1 && line.back() == '-') {
-        line = "-" + line.substr(0, line.size() - 1);
+        line.pop_back();
+        line.insert(line.begin(), '-');
     }
     // 5. to 9. The commands.
     if (line == ".") {
