@@ -49,22 +49,27 @@ void TerminalDisplay::enterTextMode()
     if (readsKeys && capabilities_.utf8) {
         write(std::string(probeCodes));
         probesAwaited_ = probeCount;
+        forgetTerminal(); // the probes' glyphs moved the cursor
     }
 }
 
 void TerminalDisplay::refresh(const Console::Screen& screen)
 {
     page_ = screen.shown();
-    draw();
+    // Without the keys read here there is no wait to write it at.
+    if (inputFd_ < 0) {
+        draw();
+    }
 }
 
-void TerminalDisplay::showCursor(Console::CursorShape shape)
+// Every wait and the end follow a refresh, which writes the shape with the page.
+void TerminalDisplay::showCursor(Console::CursorShape shape) { cursor_ = shape; }
+
+void TerminalDisplay::ringBell()
 {
-    cursor_ = shape;
-    draw();
+    draw(); // the bell rings over the screen as it stands
+    write(capabilities_.audibleBell);
 }
-
-void TerminalDisplay::ringBell() { write(capabilities_.audibleBell); }
 
 void TerminalDisplay::pause(int durationMs)
 {
@@ -81,6 +86,7 @@ void TerminalDisplay::restore()
     if (!entered_ || restored_) {
         return;
     }
+    draw(); // the last refresh, not yet written
     if (probesAwaited_ > 0) {
         drainReplies();
     }
@@ -99,6 +105,7 @@ TerminalDisplay::Wake TerminalDisplay::wait(bool watchInput, std::optional<int> 
             draw();
             return Wake::changed;
         }
+        draw(); // the screen the program waits on, when not yet written
         const auto now = Clock::now();
         keepBlinking(now);
         std::optional<Clock::time_point> wakeAt = deadline;
@@ -126,8 +133,11 @@ void TerminalDisplay::takeCursorReport(int row, int column)
     --probesAwaited_;
     if (column > 2 && !capabilities_.wideAmbiguous) {
         capabilities_.wideAmbiguous = true;
-        drawn_.reset();
+        terminal_.glyphWidthsKnown = true;
+        forgetTerminal();
         draw();
+    } else if (probesAwaited_ == 0) {
+        terminal_.glyphWidthsKnown = true;
     }
 }
 
@@ -156,8 +166,14 @@ void TerminalDisplay::draw()
     if (drawn_ && *drawn_ == next) {
         return;
     }
-    write(renderFrame(drawn_, next, capabilities_));
+    write(renderFrame(drawn_, next, capabilities_, terminal_));
     drawn_ = next;
+}
+
+void TerminalDisplay::forgetTerminal()
+{
+    drawn_.reset();
+    terminal_.forget();
 }
 
 void TerminalDisplay::write(const std::string& bytes) const
@@ -187,7 +203,7 @@ void TerminalDisplay::readSize()
         rows_ = size.ws_row;
     }
     fits_ = columns_ >= Console::columnCount && rows_ >= Console::rowCount;
-    drawn_.reset();
+    forgetTerminal();
     noticeShown_ = false;
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 
 // The console's screen on a real terminal: the page in view drawn at the top left
-// of the alternate screen, only the changed cells written, one write per refresh.
+// of the alternate screen, only the changed cells written. With the keys read here
+// a refresh is written when the program next waits (for a key, in a pause) or ends,
+// so that the steps of one change go out as one frame; otherwise at once.
 // Blinking cells blink by redrawing, whatever the terminal makes of SGR 5, and only
 // while some are in view. A window smaller than 80x25 shows a notice instead until
 // it grows. While the program waits (for a key or in a pause) the display keeps
@@ -50,6 +52,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void draw();
+    void forgetTerminal(); // something else may have changed what the terminal shows
     void write(const std::string& bytes) const;
     bool takeSignalEvents(); // true when something changed
     void readSize();
@@ -65,6 +68,7 @@ private:
     Console::Page page_{};
     Console::CursorShape cursor_ = Console::CursorShape::hidden;
     std::optional<Frame> drawn_; // what the terminal shows; none: nothing known
+    TerminalState terminal_;
     bool noticeShown_ = false;
 
     bool blinkVisible_ = true;

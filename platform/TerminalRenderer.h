@@ -19,12 +19,43 @@ struct Frame {
     friend bool operator==(const Frame&, const Frame&) = default;
 };
 
+// The colours the terminal's SGR state draws in, as the screen numbers them.
+struct Pen {
+    int foreground = 7;
+    int background = 0;
+
+    friend bool operator==(const Pen&, const Pen&) = default;
+};
+
+// What the terminal holds beyond its cells, carried from one frame to the next so
+// that a small change costs only its own bytes. Anything else that writes to the
+// terminal (or may have, as after a stop or a resize) makes it unknown again.
+struct TerminalState {
+    int cursorRow = 0; // 0: where the cursor stands is not known
+    int cursorColumn = 0;
+    std::optional<Pen> pen; // none: not known
+    // The width probe has answered, so glyphs outside ASCII take the one column the
+    // capabilities promise.
+    bool glyphWidthsKnown = false;
+
+    void forget()
+    {
+        cursorRow = 0;
+        cursorColumn = 0;
+        pen.reset();
+    }
+};
+
 // The 16 colours of the VGA text palette as 0xRRGGBB.
 extern const std::uint32_t vgaPalette[16];
 
 // The bytes that turn a terminal showing `previous` into one showing `next`: only
 // the cells that look different are written, the cursor follows. With no previous
 // frame (at start, after a resize) the terminal is cleared and every cell written.
+// `terminal` is what the terminal holds before, and after, the bytes.
+std::string renderFrame(const std::optional<Frame>& previous, const Frame& next, const TerminalCapabilities& capabilities,
+                        TerminalState& terminal);
+// The same from a terminal of which nothing is known beyond `previous`.
 std::string renderFrame(const std::optional<Frame>& previous, const Frame& next, const TerminalCapabilities& capabilities);
 
 bool hasBlinkingCells(const Console::Page& page);

@@ -88,11 +88,12 @@ TEST(TerminalProbeTest, WideAmbiguousReplyRedrawsWithStandInsAndTheEndDrainsTheR
 
     display.enterTextMode();
     display.refresh(screen);
+    EXPECT_EQ(display.wait(false, 0), TerminalDisplay::Wake::timeout); // a refresh goes out when the program waits
     // The entering codes hide the cursor, the first frame ends by hiding it; the
     // probes go out between the two, before the first frame.
     const std::string start = terminal.readUntil(capabilities.hideCursor, 2);
     const auto probes = start.find("\x1b[2;1H\xC2\xB1\x1b[6n\x1b[3;1H\xE2\x94\x80\x1b[6n");
-    const auto firstFrame = start.find("\x1b[2J\x1b[1;1H\x1b[0;93;40m\xC2\xB1");
+    const auto firstFrame = start.find("\x1b[2J\x1b[0;93;40m\xC2\xB1");
     ASSERT_NE(probes, std::string::npos);
     ASSERT_NE(firstFrame, std::string::npos);
     EXPECT_LT(probes, firstFrame);
@@ -101,7 +102,7 @@ TEST(TerminalProbeTest, WideAmbiguousReplyRedrawsWithStandInsAndTheEndDrainsTheR
     terminal.send("\x1b[2;3R5");
     EXPECT_EQ(keyboard.nextKey(), Console::characterKey('5'));
     const std::string redrawn = terminal.readUntil(capabilities.hideCursor);
-    EXPECT_NE(redrawn.find("\x1b[2J\x1b[1;1H\x1b[0;93;40m+"), std::string::npos);
+    EXPECT_NE(redrawn.find("\x1b[2J\x1b[0;93;40m+"), std::string::npos);
 
     // The other reply is still out: the end asks for the device attributes, whose
     // reply comes behind it, and reads up to there, so that nothing reaches the shell.

@@ -42,8 +42,10 @@ TEST(TerminalRendererTest, FirstFrameClearsAndWritesEveryCellThenNothingIsLeftTo
 
     const std::string first = renderFrame(std::nullopt, frame, capabilities);
 
-    EXPECT_EQ(first.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
-    EXPECT_NE(first.find("\x1b[0;93;40mTallyrex"), std::string::npos);
+    // The cursor stands at home after the erase; the blanks set the pen, the text
+    // changes only its foreground.
+    EXPECT_EQ(first.rfind("\x1b[0m\x1b[H\x1b[2J\x1b[0;37;40m ", 0), 0u);
+    EXPECT_NE(first.find(" \x1b[93mTallyrex"), std::string::npos);
     EXPECT_EQ(count(first, " "), 80u * 25u - 8u); // every blank written, in black
     EXPECT_TRUE(first.ends_with(capabilities.hideCursor));
     EXPECT_EQ(renderFrame(frame, frame, capabilities), "");
@@ -70,7 +72,8 @@ TEST(TerminalRendererTest, ChangedLineIsWrittenWithoutTouchingOtherRows)
 
     const std::string bytes = renderFrame(before, after, capabilities);
 
-    EXPECT_EQ(bytes, "\x1b[6;12H\x1b[0;33;40mNext Calculation: \x1b[6;46H\x1b[0;31;40m36.00000");
+    // The trailing blank looks as before; the second run changes the foreground alone.
+    EXPECT_EQ(bytes, "\x1b[6;12H\x1b[0;33;40mNext Calculation:\x1b[6;46H\x1b[31m36.00000");
 }
 
 struct ColourCase {
@@ -166,7 +169,7 @@ TEST(TerminalRendererTest, CursorShowsOnlyWhileALineIsReadInTheShapeOfTheMode)
     EXPECT_EQ(renderFrame(hidden, block, fixed), "\x1b[6;29H" + fixed.normalCursor);
 }
 
-TEST(TerminalRendererTest, CursorGoesBackAfterCellsAreWritten)
+TEST(TerminalRendererTest, CursorLeftAfterTheWrittenCellIsNotMovedAgain)
 {
     const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
     Frame before;
@@ -176,7 +179,112 @@ TEST(TerminalRendererTest, CursorGoesBackAfterCellsAreWritten)
     Frame after = before;
     after.page.cell(6, 29) = Console::Cell{'7', attributeFor(14, 0)};
 
-    EXPECT_EQ(renderFrame(before, after, capabilities), "\x1b[6;29H\x1b[0;93;40m7\x1b[6;30H");
+    EXPECT_EQ(renderFrame(before, after, capabilities), "\x1b[6;29H\x1b[0;93;40m7");
+}
+
+// A prompt waiting for its input at row 6, column 29, drawn by an earlier frame.
+struct Prompt {
+    Frame frame;
+    TerminalState terminal;
+};
+
+Prompt promptAt(int row, int column, const TerminalCapabilities& capabilities)
+{
+    Prompt prompt;
+    prompt.frame.cursor = CursorShape::underline;
+    write(prompt.frame.page, row, 1, "Next Calculation:", attributeFor(14, 0));
+    prompt.frame.page.cursorRow = row;
+    prompt.frame.page.cursorColumn = column;
+    renderFrame(std::nullopt, prompt.frame, capabilities, prompt.terminal);
+    return prompt;
+}
+
+TEST(TerminalRendererTest, CarriedStateLetsAnEchoedCharacterAndABackspaceStandAlone)
+{
+    const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
+    Prompt prompt = promptAt(6, 29, capabilities);
+    Frame typed = prompt.frame;
+    typed.page.cell(6, 29) = Console::Cell{'1', attributeFor(14, 0)};
+    typed.page.cursorColumn = 30;
+
+    EXPECT_EQ(renderFrame(prompt.frame, typed, capabilities, prompt.terminal), "1");
+    // BS back over the digit, a blank in the pen at hand, BS again.
+    EXPECT_EQ(renderFrame(typed, prompt.frame, capabilities, prompt.terminal), "\b \b");
+    EXPECT_EQ(prompt.terminal.cursorRow, 6);
+    EXPECT_EQ(prompt.terminal.cursorColumn, 29);
+}
+
+TEST(TerminalRendererTest, StateMadeUnknownWritesTheFullFormAgain)
+{
+    const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
+    Prompt prompt = promptAt(6, 29, capabilities);
+    Frame typed = prompt.frame;
+    typed.page.cell(6, 29) = Console::Cell{'1', attributeFor(14, 0)};
+    typed.page.cursorColumn = 30;
+
+    prompt.terminal.forget();
+    EXPECT_EQ(renderFrame(prompt.frame, typed, capabilities, prompt.terminal), "\x1b[6;29H\x1b[0;93;40m1");
+    // With no previous frame the state is forgotten however it came.
+    TerminalState stale{6, 29, Pen{14, 0}, false};
+    EXPECT_EQ(renderFrame(std::nullopt, typed, capabilities, stale).rfind("\x1b[0m\x1b[H\x1b[2J\x1b[0;37;40m ", 0), 0u);
+}
+
+struct PenCase {
+    ColorMode mode;
+    int foreground;
+    int background;
+    const char* sgr; // from yellow on black
+};
+
+class TerminalRendererPenChangeTest : public testing::TestWithParam<PenCase> {};
+
+TEST_P(TerminalRendererPenChangeTest, ChangesOnlyWhatDiffers)
+{
+    const PenCase& change = GetParam();
+    const TerminalCapabilities capabilities = capabilitiesWith(change.mode);
+    Prompt prompt = promptAt(6, 29, capabilities);
+    Frame typed = prompt.frame;
+    typed.page.cell(6, 29) = Console::Cell{'1', attributeFor(change.foreground, change.background)};
+    typed.page.cursorColumn = 30;
+
+    EXPECT_EQ(renderFrame(prompt.frame, typed, capabilities, prompt.terminal), std::string(change.sgr) + "1");
+}
+
+// Bold cannot be taken back alone everywhere: turning it off resets the pen.
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TerminalRendererPenChangeTest,
+    testing::Values(PenCase{ColorMode::sixteen, 4, 0, "\x1b[31m"}, PenCase{ColorMode::sixteen, 14, 1, "\x1b[44m"},
+                    PenCase{ColorMode::sixteen, 15, 2, "\x1b[97;42m"}, PenCase{ColorMode::eight, 6, 0, "\x1b[0;33;40m"},
+                    PenCase{ColorMode::eight, 9, 0, "\x1b[34m"}, PenCase{ColorMode::eight, 14, 1, "\x1b[44m"},
+                    PenCase{ColorMode::trueColor, 15, 0, "\x1b[38;2;255;255;255m"},
+                    PenCase{ColorMode::monochrome, 12, 3, ""}, PenCase{ColorMode::monochrome, 7, 0, "\x1b[0m"}));
+
+TEST(TerminalRendererTest, BlanksCompareByTheirBackgroundAlone)
+{
+    const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
+    Frame before;
+    write(before.page, 3, 1, "   ", attributeFor(14, 0));
+    Frame after;
+    write(after.page, 3, 1, " ", attributeFor(2, 0));
+    after.page.cell(3, 2) = Console::Cell{0, attributeFor(5, 0)};
+    write(after.page, 3, 3, " ", attributeFor(21, 0)); // blinking
+    after.blinkVisible = false;
+    EXPECT_EQ(renderFrame(before, after, capabilities), "");
+
+    write(after.page, 3, 2, " ", attributeFor(14, 1));
+    EXPECT_EQ(renderFrame(before, after, capabilities), "\x1b[3;2H\x1b[0;37;44m ");
+}
+
+TEST(TerminalRendererTest, GlyphsOutsideAsciiFollowOneAnotherOnceTheirWidthIsKnown)
+{
+    const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
+    const Frame before;
+    Frame after = before;
+    write(after.page, 1, 14, "\xC4\xC4T", attributeFor(14, 0));
+    TerminalState terminal;
+    terminal.glyphWidthsKnown = true;
+
+    EXPECT_EQ(renderFrame(before, after, capabilities, terminal), "\x1b[1;14H\x1b[0;93;40m\xE2\x94\x80\xE2\x94\x80T");
 }
 
 TEST(TerminalRendererTest, GlyphsOutsideAsciiAreFollowedByACursorMove)

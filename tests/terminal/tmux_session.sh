@@ -66,7 +66,57 @@ at() { [[ "$(text_at "$1" "$2" "$3")" == "$3" ]]; }
 shows() { screen | grep -qF -- "$1"; }
 not() { ! "$@"; }
 screen_is() { [ "$(screen)" = "$1" ]; }
-screen_sgr_is() { [ "$(screen_sgr)" = "$1" ]; }
+# The screen with its colours as they show: a blank's foreground (and bold) shows
+# nowhere, and differs with the way the blank came to be drawn, so it is left out.
+# Each cell's look is written before it when it differs from the one before; a line
+# starts with its first cell's.
+screen_look() {
+    local line rest params parameter fg bg bold attributes look shown i
+    local -a codes
+    fg="" bg="" bold="" attributes="" # the colours go on from one line to the next
+    while IFS= read -r line; do
+        shown="" rest=$line
+        while [ -n "$rest" ]; do
+            if [[ $rest =~ ^$'\e'\[([0-9\;]*)m ]]; then
+                params=${BASH_REMATCH[1]}
+                rest=${rest:${#BASH_REMATCH[0]}}
+                IFS=';' read -r -a codes <<< "${params:-0}"
+                for ((i = 0; i < ${#codes[@]}; i++)); do
+                    parameter=${codes[i]}
+                    case $parameter in
+                    0) fg="" bg="" bold="" attributes="" ;;
+                    1) bold=1 ;;
+                    3[0-7] | 9[0-7] | 39) fg=$parameter ;;
+                    4[0-7] | 10[0-7] | 49) bg=$parameter ;;
+                    38 | 48)
+                        local width=3
+                        [ "${codes[i + 1]:-}" = 2 ] && width=5
+                        local colour
+                        colour=$(IFS=';'; echo "${codes[*]:i:width}")
+                        if [ "$parameter" = 38 ]; then fg=$colour; else bg=$colour; fi
+                        ((i += width - 1))
+                        ;;
+                    *) attributes+="$parameter;" ;;
+                    esac
+                done
+                continue
+            fi
+            if [ "${rest:0:1}" = " " ]; then
+                look="b$bg a$attributes"
+            else
+                look="f$fg$bold b$bg a$attributes"
+            fi
+            if [ "$look" != "$shown" ]; then
+                printf '{%s}' "$look"
+                shown=$look
+            fi
+            printf '%s' "${rest:0:1}"
+            rest=${rest:1}
+        done
+        printf '\n'
+    done < <(tm capture-pane -p -e -N -t test) # -N: the trailing blanks too
+}
+screen_look_is() { [ "$(screen_look)" = "$1" ]; }
 cursor() { [ "$(tm display -p -t test '#{cursor_flag} #{cursor_x} #{cursor_y}')" = "$1" ]; }
 exits_seen() { [ "$(screen | grep -c "status=0")" = "$1" ]; }
 
@@ -170,11 +220,11 @@ wait_until "the total with the paste" at 13 46 "       112.00000"
 check "the empty pasted line did not arm the exit" not shows "Press return again"
 
 echo "resize"
-before_resize=$(screen_sgr)
+before_resize=$(screen_look)
 tm resize-window -t test -x 60 -y 20
 wait_until "the size notice" at 1 1 "Please enlarge the window to 80x25 or more (now 60x20)."
 tm resize-window -t test -x 80 -y 25
-wait_until "the screen back as it was" screen_sgr_is "$before_resize"
+wait_until "the screen back as it was" screen_look_is "$before_resize"
 
 echo "farewell"
 keys Enter
