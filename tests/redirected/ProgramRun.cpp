@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -68,6 +69,8 @@ pid_t spawnProgram(const std::vector<std::string>& arguments, PipeEnds& input, P
     }
     argv.push_back(nullptr);
 
+    // The sessions' tones are not what these tests hear: they stay out of the speakers.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     pid_t pid = -1;
     const int error = posix_spawn(&pid, TALLYREX_PROGRAM, &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
