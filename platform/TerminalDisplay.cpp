@@ -65,11 +65,10 @@ void TerminalDisplay::refresh(const Console::Screen& screen)
 // Every wait and the end follow a refresh, which writes the shape with the page.
 void TerminalDisplay::showCursor(Console::CursorShape shape) { cursor_ = shape; }
 
-void TerminalDisplay::ringBell()
-{
-    draw(); // the bell rings over the screen as it stands
-    write(capabilities_.audibleBell);
-}
+// The bell may come from the tones' thread, while the calculator's thread draws: it
+// touches nothing but the terminal, in one write of its own. A frame still pending is
+// written at the next wait, a moment later.
+void TerminalDisplay::ringBell() { write(capabilities_.audibleBell); }
 
 void TerminalDisplay::pause(int durationMs)
 {
