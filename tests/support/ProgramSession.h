@@ -10,8 +10,7 @@
 
 // Runs the tallyrex program as a user's session through pipes: its input is typed
 // in parts, each after a wait, in an environment of the test's choosing, and
-// everything the program writes is collected. Shared by the audio and the
-// printing tests.
+// everything the program writes is collected. Shared by the end-to-end tests.
 namespace ProgramSession {
 
 using Milliseconds = std::chrono::milliseconds;
@@ -28,6 +27,7 @@ struct Session {
     std::vector<Typing> input; // the input ends after the last part
     Milliseconds waitBeforeEnd{0}; // after the last part, before the input ends
     std::optional<Milliseconds> terminateAfter; // SIGTERM then, from the start
+    bool outputReaderGone = false; // the output pipe's reading end is closed at once
 };
 
 struct Result {
@@ -35,6 +35,7 @@ struct Result {
     std::string errors;
     bool exited = false;   // ended by exit, not by a signal
     int exitStatus = -1;   // when exited
+    int signal = 0;        // when not exited
     bool timedOut = false; // killed after the guard time
     Milliseconds elapsed{0}; // from the start to the end of the program
 };

@@ -125,6 +125,7 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
     const Clock::time_point deadline = start + guardTime;
     Clock::time_point nextPart = start;
     std::size_t part = 0;
+    std::string pending; // typed, not yet taken by the program
     const auto scheduleNext = [&] {
         nextPart += part < session.input.size() ? session.input[part].waitBefore : session.waitBeforeEnd;
     };
@@ -137,25 +138,35 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
             kill(pid, SIGTERM);
             terminateAt.reset();
         }
-        int timeoutMs = in.write >= 0 ? std::min(millisecondsUntil(nextPart), millisecondsUntil(deadline))
-                                      : millisecondsUntil(deadline);
+        // While typed text waits for the program, its taking it (POLLOUT) is what to wait for.
+        int timeoutMs = in.write >= 0 && pending.empty()
+                            ? std::min(millisecondsUntil(nextPart), millisecondsUntil(deadline))
+                            : millisecondsUntil(deadline);
         if (terminateAt) {
             timeoutMs = std::min(timeoutMs, millisecondsUntil(*terminateAt));
         }
-        pollfd ends[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
-        if (poll(ends, 2, timeoutMs) < 0 && errno != EINTR) {
+        const bool writing = in.write >= 0 && !pending.empty();
+        pollfd ends[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {writing ? in.write : -1, POLLOUT, 0}};
+        if (poll(ends, 3, timeoutMs) < 0 && errno != EINTR) {
             return false;
         }
         if (in.write >= 0 && Clock::now() >= nextPart) {
             if (part < session.input.size()) {
-                const std::string& text = session.input[part].text;
-                // A program that has stopped reading loses the rest, as a user's typing would be.
-                if (write(in.write, text.data(), text.size()) < 0) {
-                    closeEnd(in.write);
-                }
+                pending += session.input[part].text;
                 ++part;
                 scheduleNext();
-            } else {
+            } else if (pending.empty()) {
+                closeEnd(in.write);
+            }
+        }
+        // Written as the program takes it, so that a long input and the program's
+        // output never wait for each other.
+        if (in.write >= 0 && !pending.empty()) {
+            const ssize_t count = write(in.write, pending.data(), pending.size());
+            if (count > 0) {
+                pending.erase(0, static_cast<std::size_t>(count));
+            } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
+                // A program that has stopped reading loses the rest, as a user's typing would be.
                 closeEnd(in.write);
             }
         }
@@ -167,7 +178,7 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
             const ssize_t count = read(end, buffer, sizeof buffer);
             if (count > 0) {
                 text.append(buffer, static_cast<std::size_t>(count));
-            } else if (count == 0 || errno != EINTR) {
+            } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
                 closeEnd(end);
             }
         };
@@ -175,6 +186,17 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
         take(1, err.read, result.errors);
     }
     return true;
+}
+
+void awaitEnd(pid_t pid, Clock::time_point start, Result& result)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.elapsed = std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
+    result.exited = WIFEXITED(status);
+    result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 } // namespace
@@ -191,6 +213,10 @@ Result run(const Session& session)
     closeEnd(in.read);
     closeEnd(out.write);
     closeEnd(err.write);
+    fcntl(in.write, F_SETFL, fcntl(in.write, F_GETFL) | O_NONBLOCK);
+    if (session.outputReaderGone) {
+        closeEnd(out.read);
+    }
     if (pid < 0) {
         closeEnd(in.write);
         closeEnd(out.read);
@@ -204,12 +230,7 @@ Result run(const Session& session)
     closeEnd(in.write);
     closeEnd(out.read);
     closeEnd(err.read);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.elapsed = std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
-    result.exited = WIFEXITED(status);
-    result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
+    awaitEnd(pid, start, result);
     return result;
 }
 
@@ -248,12 +269,7 @@ Result runOnTerminal(const Session& session)
     }
     closeEnd(in.write);
     closeEnd(out.read);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.elapsed = std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
-    result.exited = WIFEXITED(status);
-    result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
+    awaitEnd(pid, start, result);
     return result;
 }
 
@@ -263,7 +279,7 @@ testing::AssertionResult endedNormally(const Result& result)
         return testing::AssertionFailure() << "the program did not end within the guard time";
     }
     if (!result.exited) {
-        return testing::AssertionFailure() << "the program was ended by a signal";
+        return testing::AssertionFailure() << "the program was ended by signal " << result.signal;
     }
     if (result.exitStatus != 0) {
         return testing::AssertionFailure() << "exit status " << result.exitStatus;
