@@ -5,7 +5,7 @@
 #include "Console.h"
 #include "FrontEnd.h"
 #include "Printer.h"
-#include "StreamDevices.h"
+#include "PageText.h"
 #include "ToneClock.h"
 
 #include <chrono>

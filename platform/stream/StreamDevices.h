@@ -38,6 +38,3 @@ private:
     std::optional<Console::Page> shown_;
     bool written_ = false;
 };
-
-// The page as 25 lines of UTF-8, trailing blanks removed.
-std::string pageText(const Console::Page& page);

@@ -1,6 +1,7 @@
 #include "StreamDevices.h"
 
 #include "CodePage437.h"
+#include "PageText.h"
 
 #include <cerrno>
 #include <csignal>
@@ -30,21 +31,6 @@ Console::Key StreamKeyboard::nextKey()
             decoder_.feed(buffer[i]);
         }
     }
-}
-
-std::string pageText(const Console::Page& page)
-{
-    std::string text;
-    for (int row = 1; row <= Console::rowCount; ++row) {
-        std::string line;
-        for (int column = 1; column <= Console::columnCount; ++column) {
-            line += CodePage437::toUtf8(page.cell(row, column).character);
-        }
-        line.erase(line.find_last_not_of(' ') + 1);
-        text += line;
-        text += '\n';
-    }
-    return text;
 }
 
 void StreamDisplay::restore()

@@ -1,3 +1,4 @@
+#include "PageText.h"
 #include "StreamDevices.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "Console.h"
 #include "PrintsFile.h"
-#include "StreamDevices.h"
+#include "PageText.h"
 
 #include <cups/cups.h>
 
