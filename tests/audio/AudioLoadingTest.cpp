@@ -66,7 +66,9 @@ TEST_F(AudioLoadingTest, TheFirstToneLoadsSdlAndSoundsThroughIt)
     const auto spans = SampleAnalysis::soundingSpans(samples);
     ASSERT_EQ(spans.size(), 1u);
     const auto tone = std::span<const std::int16_t>(samples).subspan(spans[0].begin, spans[0].length());
-    const double pitchHz = 1193180.0 / (1193180 / 800);
+    // The pitch the timer's whole divisor gives.
+    const int divisor = 1193180 / 800;
+    const double pitchHz = 1193180.0 / divisor;
     EXPECT_NEAR(SampleAnalysis::frequencyHz(tone, AudioOutput::preferredSampleRateHz), pitchHz, pitchHz * 0.01);
     EXPECT_NEAR(SampleAnalysis::steps(tone.size(), AudioOutput::preferredSampleRateHz), 99, 1.0);
     EXPECT_EQ(display.bellCount, 0);
