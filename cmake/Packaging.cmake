@@ -1,7 +1,8 @@
 # The Debian package, made from the install rules:
 #   cpack --config <build directory>/CPackConfig.cmake
 # Its dependencies are the libraries the program really links, as dpkg-shlibdeps
-# finds them, so they follow the build machine's distribution.
+# finds them, so they follow the build machine's distribution, and those it loads
+# with dlopen, named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyrex)
 set(CPACK_PACKAGE_VENDOR "The Tallyrex developers")
@@ -19,6 +20,8 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded with dlopen, so dpkg-shlibdeps cannot see it (SDL_TLSCleanup came with 2.0.16).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16)")
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
