@@ -70,18 +70,14 @@ void appendFixed(FormBuffer& text, const DecimalDigits& d, int integerDigits, bo
     if (d.sign == '-') {
         text.add('-');
     }
-    for (int place = integerDigits - 1; place >= 0; --place) {
-        text.add(digitAtPlace(d, place));
-    }
+    text.addPlaces(d, integerDigits - 1, 0);
     if (leadingZero) {
         text.add('0');
     }
     if (p.hasPoint) {
         text.add('.');
     }
-    for (int place = -1; place >= -p.decimalPlaces; --place) {
-        text.add(digitAtPlace(d, place));
-    }
+    text.addPlaces(d, -1, -p.decimalPlaces);
 }
 
 void appendExponentForm(FormBuffer& text, const DecimalDigits& expanded, const DigitPicture& p)
