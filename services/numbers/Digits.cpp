@@ -1,3 +1,4 @@
+#include "FormWriting.h"
 #include "NumberText.h"
 
 #include <array>
@@ -185,12 +186,12 @@ DecimalDigits expand(float x)
     return d;
 }
 
-DecimalDigits roundDigits(DecimalDigits d, int k)
+void roundDigitsInPlace(DecimalDigits& d, int k)
 {
     // 1. Short enough already.
     if (d.digitCount <= k) {
         removeTrailingZeros(d);
-        return d;
+        return;
     }
     // 2. Keep the first k digits.
     const int dropped = d.digitCount - k;
@@ -213,10 +214,16 @@ DecimalDigits roundDigits(DecimalDigits d, int k)
         }
     } else if (k == 0) {
         // 4. Nothing kept and nothing carried in: zero, which keeps its sign.
-        return zeroWithSign(d.sign);
+        d = zeroWithSign(d.sign);
+        return;
     }
     // 5. No trailing zeros.
     removeTrailingZeros(d);
+}
+
+DecimalDigits roundDigits(DecimalDigits d, int k)
+{
+    roundDigitsInPlace(d, k);
     return d;
 }
 

@@ -53,13 +53,27 @@ void requireKind(std::string_view picture, PictureKind wanted)
     }
 }
 
+// Reads a digit picture in one pass. Anything but a plain digit picture of the allowed
+// width is handed to requireKind, which raises the fault that fits it.
 DigitPicture readDigitPicture(std::string_view picture)
 {
     DigitPicture p;
-    const auto point = picture.find('.');
-    p.hasPoint = point != std::string_view::npos;
-    p.integerPlaces = static_cast<int>(p.hasPoint ? point : picture.size());
-    p.decimalPlaces = p.hasPoint ? static_cast<int>(picture.size() - point - 1) : 0;
+    p.integerPlaces = static_cast<int>(picture.size());
+    std::size_t points = 0;
+    std::size_t others = 0;
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        if (picture[i] == '.') {
+            ++points;
+            p.integerPlaces = static_cast<int>(i);
+        } else if (picture[i] != '#') {
+            ++others;
+        }
+    }
+    if (others != 0 || points > 1 || picture.size() == points || picture.size() >= digitPictureWidthLimit) {
+        requireKind(picture, PictureKind::digits);
+    }
+    p.hasPoint = points == 1;
+    p.decimalPlaces = p.hasPoint ? static_cast<int>(picture.size()) - p.integerPlaces - 1 : 0;
     return p;
 }
 
@@ -70,34 +84,33 @@ void appendFixed(FormBuffer& text, const DecimalDigits& d, int integerDigits, bo
     if (d.sign == '-') {
         text.add('-');
     }
-    text.addPlaces(d, integerDigits - 1, 0);
+    const PlaceStrip places(d);
+    text.addPlaces(places, integerDigits - 1, 0);
     if (leadingZero) {
         text.add('0');
     }
     if (p.hasPoint) {
         text.add('.');
     }
-    text.addPlaces(d, -1, -p.decimalPlaces);
+    text.addPlaces(places, -1, -p.decimalPlaces);
 }
 
 void appendExponentForm(FormBuffer& text, const DecimalDigits& expanded, const DigitPicture& p)
 {
     const int mantissaIntegerDigits = std::max(p.integerPlaces - 1, 0);
-    const DecimalDigits r = roundDigits(expanded, mantissaIntegerDigits + p.decimalPlaces);
+    DecimalDigits r = expanded;
+    roundDigitsInPlace(r, mantissaIntegerDigits + p.decimalPlaces);
     text.add('%');
     text.add(r.sign == '-' ? '-' : ' ');
-    const auto digitAt = [&r](int index) {
-        return index < r.digitCount ? r.digits[static_cast<std::size_t>(index)] : '0';
-    };
-    for (int index = 0; index < mantissaIntegerDigits; ++index) {
-        text.add(digitAt(index));
-    }
+    // The digits of r in turn, "0" where they run out.
+    const PlaceStrip places(r);
+    const int firstPlace = r.integerDigits() - 1;
+    const int pointPlace = firstPlace - mantissaIntegerDigits; // the place of the first decimal
+    text.addPlaces(places, firstPlace, pointPlace + 1);
     if (p.hasPoint) {
         text.add('.');
     }
-    for (int index = mantissaIntegerDigits; index < mantissaIntegerDigits + p.decimalPlaces; ++index) {
-        text.add(digitAt(index));
-    }
+    text.addPlaces(places, pointPlace, pointPlace - p.decimalPlaces + 1);
     text.add('E');
     text.addExponent(r.integerDigits() - mantissaIntegerDigits);
 }
@@ -108,7 +121,6 @@ std::string pictureText(std::string_view picture, float x) { return pictureText(
 
 std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
 {
-    requireKind(picture, PictureKind::digits);
     // 1. n integer places, m decimal places.
     const DigitPicture p = readDigitPicture(picture);
     const int n = p.integerPlaces;
@@ -118,7 +130,7 @@ std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
     // 3. Rounded to m decimal places.
     DecimalDigits d = expanded;
     if (P + m >= 0) {
-        d = roundDigits(expanded, P + m);
+        roundDigitsInPlace(d, P + m);
     } else {
         d = DecimalDigits{};
         d.sign = expanded.sign;
@@ -131,7 +143,7 @@ std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
     if (w <= n) {
         // 5. It fits: right-aligned, with a "0" before the point when there is room.
         const bool leadingZero = integerDigits == 0 && w < n;
-        text.addRepeated(' ', n - w - (leadingZero ? 1 : 0));
+        text.addBlanks(n - w - (leadingZero ? 1 : 0));
         appendFixed(text, d, integerDigits, leadingZero, p);
     } else if (w <= n + 4) {
         // 6. Slightly too wide: marked, and written in full.

@@ -8,34 +8,29 @@ std::string toText(float x) { return toText(expand(x)); }
 std::string toText(const DecimalDigits& expanded)
 {
     // 1. Seven significant digits; k of them stand before the point.
-    const DecimalDigits d = roundDigits(expanded, 7);
+    DecimalDigits d = expanded;
+    roundDigitsInPlace(d, 7);
     const int n = d.digitCount;
     const int e = d.exponent;
     const int k = e + n;
-    const std::string_view digits = d.digitText();
+    const PlaceStrip places(d);
     FormBuffer text;
     text.add(d.sign);
     if (e >= -7 && e <= 7 && k <= 7) {
-        // 2. Plain form.
-        if (k <= 0) {
+        // 2. Plain form: the places down to the last digit, and at least down to the
+        // units; a point before the first decimal place.
+        text.addPlaces(places, k - 1, 0);
+        if (e < 0) {
             text.add('.');
-            text.addRepeated('0', -k);
-            text.add(digits);
-        } else if (n <= k) {
-            text.add(digits);
-            text.addRepeated('0', k - n);
-        } else {
-            text.add(digits.substr(0, static_cast<std::size_t>(k)));
-            text.add('.');
-            text.add(digits.substr(static_cast<std::size_t>(k)));
+            text.addPlaces(places, -1, e);
         }
         return text.text();
     }
     // 3. Exponent form.
-    text.add(digits.front());
+    text.addPlaces(places, k - 1, k - 1);
     if (n > 1) {
         text.add('.');
-        text.add(digits.substr(1));
+        text.addPlaces(places, k - 2, e);
     }
     text.add('E');
     text.addExponent(e + n - 1);
