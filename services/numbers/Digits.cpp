@@ -107,21 +107,6 @@ std::uint64_t scaledAndRounded(std::uint32_t significand, int binaryExponent, in
     return (scaledTwiceDown(significand, binaryExponent, scale) + 1) >> 1;
 }
 
-// The eight decimal digits of a number below 10^8, one a byte, the most significant
-// in the lowest byte (first in memory on a little-endian machine): split into halves of
-// four digits, each into pairs, each pair into digits, all lanes of one word at once.
-std::uint64_t eightDigitValues(std::uint32_t value)
-{
-    const std::uint64_t fours = value / 10000 | std::uint64_t{value % 10000} << 32;
-    const std::uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007F'0000007F; // x / 100 for x < 10^4
-    const std::uint64_t pairs = hundreds | (fours - 100 * hundreds) << 16;
-    const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F'000F'000F'000F; // x / 10 for x < 100
-    return tens | (pairs - 10 * tens) << 8;
-}
-
-constexpr std::uint64_t asciiZeros = 0x3030'3030'3030'3030;
-static_assert(std::endian::native == std::endian::little, "the digit words are stored lowest byte first");
-
 void removeTrailingZeros(DecimalDigits& d)
 {
     while (d.digitCount > 1 && d.digits[static_cast<std::size_t>(d.digitCount - 1)] == '0') {
@@ -137,17 +122,35 @@ DecimalDigits zeroWithSign(char sign)
     return zero;
 }
 
+// 5 * 10^(15 - k): half a unit of the last of k digits kept out of 16.
+constexpr auto halfUnits = [] {
+    std::array<std::uint64_t, WholeDigits::digitCount> halves{};
+    std::uint64_t half = 5;
+    for (std::size_t k = halves.size(); k-- > 0;) {
+        halves[k] = half;
+        half *= 10;
+    }
+    return halves;
+}();
+
+// Keeps the first `count` bytes of a word and makes the others "0".
+std::uint64_t keepFirstBytes(std::uint64_t word, int count)
+{
+    const std::uint64_t kept = count >= 8 ? ~std::uint64_t{0} : count <= 0 ? 0 : (std::uint64_t{1} << (8 * count)) - 1;
+    return (word & kept) | (DigitWords::asciiZeros & ~kept);
+}
+
 } // namespace
 
-DecimalDigits expand(float x)
+WholeDigits expandWhole(float x)
 {
     // One result object throughout, built where the caller wants it.
-    DecimalDigits d;
+    WholeDigits w;
     const auto bits = std::bit_cast<std::uint32_t>(x);
     const std::uint32_t biasedExponent = bits >> 23 & 0xFF;
     std::uint32_t significand = bits & 0x7FFFFF;
     if (biasedExponent == 0 && significand == 0) {
-        return d;
+        return w;
     }
     int binaryExponent = -149; // subnormals
     if (biasedExponent != 0) {
@@ -158,7 +161,7 @@ DecimalDigits expand(float x)
     // one more; 78913 / 2^18 is log10 2 closely enough for every b here.
     const int b = static_cast<int>(std::bit_width(significand)) - 1 + binaryExponent;
     const int decimalExponentEstimate = (b * 78913) >> 18;
-    int scale = DecimalDigits::maxDigits - 1 - decimalExponentEstimate;
+    int scale = WholeDigits::digitCount - 1 - decimalExponentEstimate;
     std::uint64_t whole = scaledAndRounded(significand, binaryExponent, scale);
     if (whole >= tenToThe16) {
         // The estimate was one short. Scaling once more from the exact value (not
@@ -171,27 +174,73 @@ DecimalDigits expand(float x)
         whole = tenToThe15;
         --scale;
     }
-    d.sign = bits >> 31 != 0 ? '-' : ' ';
-    const std::uint64_t high = eightDigitValues(static_cast<std::uint32_t>(whole / 100'000'000));
-    const std::uint64_t low = eightDigitValues(static_cast<std::uint32_t>(whole % 100'000'000));
-    const std::uint64_t highAscii = high + asciiZeros;
-    const std::uint64_t lowAscii = low + asciiZeros;
-    std::memcpy(d.digits.data(), &highAscii, sizeof highAscii);
-    std::memcpy(d.digits.data() + 8, &lowAscii, sizeof lowAscii);
+    w.digits = whole;
+    w.exponent = -scale;
+    w.sign = bits >> 31 != 0 ? '-' : ' ';
+    return w;
+}
+
+DecimalDigits expand(float x)
+{
+    const WholeDigits w = expandWhole(x);
+    DecimalDigits d;
+    if (w.digits == 0) {
+        return d;
+    }
+    d.sign = w.sign;
+    const std::uint64_t high = DigitWords::digitsOf(static_cast<std::uint32_t>(w.digits / 100'000'000));
+    const std::uint64_t low = DigitWords::digitsOf(static_cast<std::uint32_t>(w.digits % 100'000'000));
+    const std::uint64_t highText = high + DigitWords::asciiZeros;
+    const std::uint64_t lowText = low + DigitWords::asciiZeros;
+    std::memcpy(d.digits.data(), &highText, sizeof highText);
+    std::memcpy(d.digits.data() + 8, &lowText, sizeof lowText);
     // Trailing zero digits are the zero bytes at the top of the words; the first digit
     // is never zero.
     const int trailingZeros = low == 0 ? 8 + std::countl_zero(high) / 8 : std::countl_zero(low) / 8;
     d.digitCount = DecimalDigits::maxDigits - trailingZeros;
-    d.exponent = trailingZeros - scale;
+    d.exponent = w.exponent + trailingZeros;
     return d;
 }
 
-void roundDigitsInPlace(DecimalDigits& d, int k)
+WholeDigits wholeOf(const DecimalDigits& d)
+{
+    WholeDigits w;
+    w.sign = d.sign;
+    if (d.isZero()) {
+        return w;
+    }
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::memcpy(&high, d.digits.data(), sizeof high);
+    std::memcpy(&low, d.digits.data() + 8, sizeof low);
+    // The array may hold anything behind the last digit: those places are zeros.
+    high = keepFirstBytes(high, d.digitCount) - DigitWords::asciiZeros;
+    low = keepFirstBytes(low, d.digitCount - 8) - DigitWords::asciiZeros;
+    w.digits = std::uint64_t{DigitWords::valueOf(high)} * 100'000'000 + DigitWords::valueOf(low);
+    w.exponent = d.exponent - (WholeDigits::digitCount - d.digitCount);
+    return w;
+}
+
+WholeDigits roundedTo(WholeDigits w, int keep)
+{
+    if (w.digits == 0 || keep < 0 || keep >= WholeDigits::digitCount) {
+        return w;
+    }
+    w.digits += halfUnits[static_cast<std::size_t>(keep)];
+    if (w.digits >= tenToThe16) {
+        // Carried into a 17th digit: the last digit, behind the kept ones, goes.
+        w.digits /= 10;
+        ++w.exponent;
+    }
+    return w;
+}
+
+DecimalDigits roundDigits(DecimalDigits d, int k)
 {
     // 1. Short enough already.
     if (d.digitCount <= k) {
         removeTrailingZeros(d);
-        return;
+        return d;
     }
     // 2. Keep the first k digits.
     const int dropped = d.digitCount - k;
@@ -214,16 +263,10 @@ void roundDigitsInPlace(DecimalDigits& d, int k)
         }
     } else if (k == 0) {
         // 4. Nothing kept and nothing carried in: zero, which keeps its sign.
-        d = zeroWithSign(d.sign);
-        return;
+        return zeroWithSign(d.sign);
     }
     // 5. No trailing zeros.
     removeTrailingZeros(d);
-}
-
-DecimalDigits roundDigits(DecimalDigits d, int k)
-{
-    roundDigitsInPlace(d, k);
     return d;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DigitWords.h"
 #include "NumberText.h"
 
 #include <algorithm>
@@ -8,24 +9,50 @@
 
 namespace NumberText {
 
-// roundDigits on the digits where they stand, for the forms that round a copy of their own.
-void roundDigitsInPlace(DecimalDigits& d, int k);
+// The expansion of a value as one whole number of exactly 16 digits (zero aside), the
+// form in which the text forms round: rounding is then one addition, and its carry
+// through nines comes for free.
+struct WholeDigits {
+    static constexpr int digitCount = DecimalDigits::maxDigits;
+
+    std::uint64_t digits = 0; // 10^15 to 10^16 - 1, or 0 for zero
+    int exponent = 0;         // the value is digits * 10^exponent
+    char sign = ' ';
+
+    // Digits before the decimal point; zero or less for a magnitude below 1.
+    int integerDigits() const { return digits == 0 ? 0 : exponent + digitCount; }
+};
+
+// expand(x) as a whole number.
+WholeDigits expandWhole(float x);
+
+// The same value from digits as expand gives them (the first not "0" unless zero).
+WholeDigits wholeOf(const DecimalDigits& d);
+
+// Rounded half up to its first `keep` digits. The digits behind them are left as they
+// are and must not be shown; a carry into a new first digit raises the exponent.
+// Nothing changes for a keep of 16 or more, or below 0.
+WholeDigits roundedTo(WholeDigits w, int keep);
 
 // The longest run of places or blanks a form writes at once: a picture is narrower
 // than 25 characters.
 inline constexpr int longestRun = 32;
 
-// The digits of d laid out by their places, with "0" in the places on either side,
-// so that any run of places is one piece of the strip: the forms copy runs instead of
-// deciding digit by digit whether a place holds a digit or a zero.
+// The digits laid out by their places, with "0" in the places on either side, so that
+// any run of places is one piece of the strip: the forms copy runs instead of deciding
+// digit by digit whether a place holds a digit or a zero.
 class PlaceStrip {
 public:
-    explicit PlaceStrip(const DecimalDigits& d) : firstPlace_(d.integerDigits() - 1)
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the strip is filled here
+    explicit PlaceStrip(const WholeDigits& w) : firstPlace_(w.exponent + WholeDigits::digitCount - 1)
     {
         std::memset(strip_, '0', sizeof strip_);
-        std::memcpy(strip_ + longestRun, d.digits.data(), DecimalDigits::maxDigits);
-        // The array may hold old digits behind the last one.
-        std::memset(strip_ + longestRun + d.digitCount, '0', DecimalDigits::maxDigits);
+        const std::uint64_t high = DigitWords::digitsOf(static_cast<std::uint32_t>(w.digits / 100'000'000)) +
+                                   DigitWords::asciiZeros;
+        const std::uint64_t low = DigitWords::digitsOf(static_cast<std::uint32_t>(w.digits % 100'000'000)) +
+                                  DigitWords::asciiZeros;
+        std::memcpy(strip_ + longestRun, &high, sizeof high);
+        std::memcpy(strip_ + longestRun + 8, &low, sizeof low);
     }
 
     // The run of places from 10^highest down: longestRun characters can be read from
@@ -33,30 +60,25 @@ public:
     const char* from(int highest) const
     {
         const int index = longestRun + firstPlace_ - highest;
-        return strip_ + std::clamp(index, 0, longestRun + DecimalDigits::maxDigits);
+        return strip_ + std::clamp(index, 0, longestRun + WholeDigits::digitCount);
     }
 
 private:
-    char strip_[longestRun + DecimalDigits::maxDigits + 2 * longestRun];
+    char strip_[longestRun + WholeDigits::digitCount + 2 * longestRun];
     int firstPlace_; // the place of the first digit
 };
 
 // A number's text is short; building it in place keeps the formatting cheap enough
 // to run over every binary32 value. Runs are copied longestRun characters at a time
 // and the length then set, which needs room behind the text.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): only the first `length` bytes are read
 struct FormBuffer {
-    static constexpr std::size_t capacity = 4 * longestRun;
+    static constexpr std::size_t capacity = 4 * static_cast<std::size_t>(longestRun);
 
-    char bytes[capacity]; // only the first `length` are ever read
+    char bytes[capacity];
     std::size_t length = 0;
 
     void add(char c) { bytes[length++] = c; }
-    void add(std::string_view text)
-    {
-        for (const char c : text) {
-            add(c);
-        }
-    }
     // `count` blanks, none for a count of 0 or less.
     void addBlanks(int count)
     {

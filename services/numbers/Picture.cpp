@@ -62,12 +62,10 @@ DigitPicture readDigitPicture(std::string_view picture)
     std::size_t points = 0;
     std::size_t others = 0;
     for (std::size_t i = 0; i < picture.size(); ++i) {
-        if (picture[i] == '.') {
-            ++points;
-            p.integerPlaces = static_cast<int>(i);
-        } else if (picture[i] != '#') {
-            ++others;
-        }
+        const bool point = picture[i] == '.';
+        points += point ? 1U : 0U;
+        others += !point && picture[i] != '#' ? 1U : 0U;
+        p.integerPlaces = point ? static_cast<int>(i) : p.integerPlaces;
     }
     if (others != 0 || points > 1 || picture.size() == points || picture.size() >= digitPictureWidthLimit) {
         requireKind(picture, PictureKind::digits);
@@ -78,8 +76,7 @@ DigitPicture readDigitPicture(std::string_view picture)
 }
 
 // The "-", the integer digits (or the one "0"), the point and the decimals.
-void appendFixed(FormBuffer& text, const DecimalDigits& d, int integerDigits, bool leadingZero,
-                 const DigitPicture& p)
+void appendFixed(FormBuffer& text, const WholeDigits& d, int integerDigits, bool leadingZero, const DigitPicture& p)
 {
     if (d.sign == '-') {
         text.add('-');
@@ -95,11 +92,10 @@ void appendFixed(FormBuffer& text, const DecimalDigits& d, int integerDigits, bo
     text.addPlaces(places, -1, -p.decimalPlaces);
 }
 
-void appendExponentForm(FormBuffer& text, const DecimalDigits& expanded, const DigitPicture& p)
+void appendExponentForm(FormBuffer& text, const WholeDigits& expanded, const DigitPicture& p)
 {
     const int mantissaIntegerDigits = std::max(p.integerPlaces - 1, 0);
-    DecimalDigits r = expanded;
-    roundDigitsInPlace(r, mantissaIntegerDigits + p.decimalPlaces);
+    const WholeDigits r = roundedTo(expanded, mantissaIntegerDigits + p.decimalPlaces);
     text.add('%');
     text.add(r.sign == '-' ? '-' : ' ');
     // The digits of r in turn, "0" where they run out.
@@ -115,11 +111,7 @@ void appendExponentForm(FormBuffer& text, const DecimalDigits& expanded, const D
     text.addExponent(r.integerDigits() - mantissaIntegerDigits);
 }
 
-} // namespace
-
-std::string pictureText(std::string_view picture, float x) { return pictureText(picture, expand(x)); }
-
-std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
+std::string digitPictureText(std::string_view picture, const WholeDigits& expanded)
 {
     // 1. n integer places, m decimal places.
     const DigitPicture p = readDigitPicture(picture);
@@ -127,15 +119,10 @@ std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
     const int m = p.decimalPlaces;
     // 2. The exact digits; P of them stand before the point.
     const int P = expanded.integerDigits();
-    // 3. Rounded to m decimal places.
-    DecimalDigits d = expanded;
-    if (P + m >= 0) {
-        roundDigitsInPlace(d, P + m);
-    } else {
-        d = DecimalDigits{};
-        d.sign = expanded.sign;
-    }
-    const int integerDigits = d.isZero() ? 0 : std::max(d.integerDigits(), 0);
+    // 3. Rounded to m decimal places. A value below half of the last place keeps no
+    // digit in the places shown, and so shows as zero.
+    const WholeDigits d = roundedTo(expanded, P + m);
+    const int integerDigits = std::max(d.integerDigits(), 0);
     // 4. The positions the integer part needs.
     const int s = d.sign == '-' ? 1 : 0;
     const int w = s + integerDigits;
@@ -154,6 +141,15 @@ std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
         appendExponentForm(text, expanded, p);
     }
     return text.text();
+}
+
+} // namespace
+
+std::string pictureText(std::string_view picture, float x) { return digitPictureText(picture, expandWhole(x)); }
+
+std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
+{
+    return digitPictureText(picture, wholeOf(expanded));
 }
 
 std::string fieldText(std::string_view picture, std::string_view text)

@@ -1,21 +1,29 @@
 #include "FormWriting.h"
 #include "NumberText.h"
 
+#include <bit>
+
 namespace NumberText {
 
-std::string toText(float x) { return toText(expand(x)); }
+namespace {
 
-std::string toText(const DecimalDigits& expanded)
+std::string shortForm(const WholeDigits& expanded)
 {
-    // 1. Seven significant digits; k of them stand before the point.
-    DecimalDigits d = expanded;
-    roundDigitsInPlace(d, 7);
-    const int n = d.digitCount;
-    const int e = d.exponent;
-    const int k = e + n;
-    const PlaceStrip places(d);
     FormBuffer text;
-    text.add(d.sign);
+    text.add(expanded.sign);
+    if (expanded.digits == 0) {
+        text.add('0');
+        return text.text();
+    }
+    // 1. Seven significant digits; the last of them stands at the place of 10^e, and
+    // k of them before the point. Trailing zeros among the seven do not count.
+    const WholeDigits d = roundedTo(expanded, 7);
+    const std::uint64_t firstEight = DigitWords::digitsOf(static_cast<std::uint32_t>(d.digits / 100'000'000));
+    const int trailingZeros = std::countl_zero(firstEight & 0x00FF'FFFF'FFFF'FFFF) / 8 - 1;
+    const int n = 7 - trailingZeros;
+    const int k = d.integerDigits();
+    const int e = k - n;
+    const PlaceStrip places(d);
     if (e >= -7 && e <= 7 && k <= 7) {
         // 2. Plain form: the places down to the last digit, and at least down to the
         // units; a point before the first decimal place.
@@ -36,5 +44,11 @@ std::string toText(const DecimalDigits& expanded)
     text.addExponent(e + n - 1);
     return text.text();
 }
+
+} // namespace
+
+std::string toText(float x) { return shortForm(expandWhole(x)); }
+
+std::string toText(const DecimalDigits& expanded) { return shortForm(wholeOf(expanded)); }
 
 } // namespace NumberText
