@@ -56,7 +56,7 @@ void TerminalInput::feed(std::uint8_t byte)
         // ESC O and the Linux console's ESC [ [ take exactly one more byte.
         if (byte == escapeByte) {
             state_ = State::ground;
-            heldBytesOn();
+            heldBytesCutShort();
             feed(byte);
         } else {
             sequence_ += static_cast<char>(byte);
@@ -127,9 +127,9 @@ void TerminalInput::csi(std::uint8_t byte)
         sequence_ += static_cast<char>(byte); // the final byte
         sequenceDone();
     } else {
-        // Not a sequence after all: what was held goes on as it came, then this byte.
+        // Not a sequence after all: what was held goes as it came, then this byte.
         state_ = State::ground;
-        heldBytesOn();
+        heldBytesCutShort();
         feed(byte);
     }
 }
@@ -235,6 +235,17 @@ void TerminalInput::heldBytesOn()
         toDecoder(sequence_);
     }
     sequence_.clear();
+}
+
+void TerminalInput::heldBytesCutShort()
+{
+    const bool typed = !pasting_;
+    heldBytesOn();
+    // The decoder drops the sequence now: a reply that follows never reaches it, and
+    // the bytes after the reply must not finish the sequence.
+    if (typed) {
+        finishDecoder();
+    }
 }
 
 void TerminalInput::finishDecoder()

@@ -67,6 +67,7 @@ private:
     void toDecoder(std::uint8_t byte);
     void toDecoder(const std::string& bytes);
     void heldBytesOn(); // the held ESC sequence is no reply: on to the keys, or pasted text
+    void heldBytesCutShort(); // the same for a sequence broken off by the byte after it
     void finishDecoder();
 
     std::vector<KeyString> keyStrings_;

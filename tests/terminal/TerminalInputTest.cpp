@@ -156,6 +156,14 @@ TEST(TerminalInputTest, RepliesToTheProbesNeverBecomeKeys)
     EXPECT_FALSE(input.takeDeviceAttributes());
 }
 
+TEST(TerminalInputTest, AReplyInsideABrokenSequenceLeavesTheKeysAfterItAlone)
+{
+    TerminalInput input;
+    feed(input, "\x1b[1\x1b[2;3RA\x1bO\x1b[3;2RB");
+    EXPECT_EQ(keysOf(input), typed("AB"));
+    EXPECT_EQ(input.takeCursorReports().size(), 2u);
+}
+
 TEST(TerminalInputTest, PastedColumnOfNumbersIsOneLinePerNumber)
 {
     // tmux pastes with CR, xterm and others with LF or CR LF.
