@@ -99,6 +99,7 @@ TerminalDisplay::Wake TerminalDisplay::wait(bool watchInput, std::optional<int> 
     if (timeoutMs) {
         deadline = Clock::now() + std::chrono::milliseconds(*timeoutMs);
     }
+    bool readingAside = !watchInput && typeAheadReader_ && inputFd_ >= 0;
     for (;;) {
         if (takeSignalEvents()) {
             draw();
@@ -113,10 +114,14 @@ TerminalDisplay::Wake TerminalDisplay::wait(bool watchInput, std::optional<int> 
         }
         // With nothing blinking and no timeout the wait costs no wake-ups at all.
         const int pollTimeoutMs = wakeAt ? std::max(0, millisecondsUntil(now, *wakeAt)) : -1;
-        pollfd watched[2] = {{TerminalSetup::wakeFd(), POLLIN, 0}, {watchInput ? inputFd_ : -1, POLLIN, 0}};
+        pollfd watched[2] = {{TerminalSetup::wakeFd(), POLLIN, 0},
+                             {watchInput || readingAside ? inputFd_ : -1, POLLIN, 0}};
         const int ready = poll(watched, 2, pollTimeoutMs);
         if (ready > 0 && watched[1].revents != 0) {
-            return Wake::input;
+            if (watchInput) {
+                return Wake::input;
+            }
+            readingAside = typeAheadReader_();
         }
         if (deadline && Clock::now() >= *deadline) {
             return Wake::timeout;

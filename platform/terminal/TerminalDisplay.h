@@ -5,6 +5,7 @@
 #include "TerminalRenderer.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,11 @@ public:
     // A reply to one of the probes sent at start.
     void takeCursorReport(int row, int column);
 
+    // Called when the input has bytes during a wait that does not watch it (a pause),
+    // so that the keyboard reads them as they come; it answers false when it takes
+    // no more for now. None: such a wait leaves the input alone.
+    void setTypeAheadReader(std::function<bool()> reader) { typeAheadReader_ = std::move(reader); }
+
     static constexpr int blinkPhaseMs = 229; // the VGA's: 16 frames at 70 Hz
 
 private:
@@ -78,4 +84,6 @@ private:
     int rows_ = Console::rowCount;
     bool fits_ = true;
     int probesAwaited_ = 0;
+
+    std::function<bool()> typeAheadReader_;
 };

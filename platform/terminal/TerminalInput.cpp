@@ -4,13 +4,16 @@
 #include <utility>
 
 using Console::Key;
-using Console::KeyName;
 
 namespace {
 
 constexpr std::uint8_t escapeByte = 0x1B;
 // Longer than any key or reply a terminal sends; past it the bytes are not one.
 constexpr std::size_t longestSequence = 32;
+// Blanks that start a pasted line wait for its text. More than a full line of them
+// fills the line whatever comes after, so the rest can go at once: a paste of blanks
+// alone then costs no memory however long it is. The one past the line still rings.
+constexpr std::size_t mostPastedBlanks = 256;
 
 bool isBlank(std::uint8_t byte) { return byte == ' ' || byte == '\t'; }
 
@@ -43,7 +46,7 @@ void TerminalInput::feed(std::uint8_t byte)
         } else if (pasting_) {
             pasted(byte);
         } else {
-            ground(byte);
+            toDecoder(byte);
         }
         break;
     case State::escape: escape(byte); break;
@@ -53,7 +56,7 @@ void TerminalInput::feed(std::uint8_t byte)
         // ESC O and the Linux console's ESC [ [ take exactly one more byte.
         if (byte == escapeByte) {
             state_ = State::ground;
-            heldBytesOn();
+            heldBytesCutShort();
             feed(byte);
         } else {
             sequence_ += static_cast<char>(byte);
@@ -69,11 +72,8 @@ void TerminalInput::inputPaused()
         state_ = State::ground;
         heldBytesOn();
     }
-    decoder_.finish();
-    utf8BytesLeft_ = 0;
-    while (const auto key = decoder_.next()) {
-        keys_.push_back(*key);
-    }
+    finishDecoder();
+    afterCarriageReturn_ = false;
 }
 
 bool TerminalInput::waitingForMore() const { return state_ != State::ground || utf8BytesLeft_ > 0; }
@@ -117,15 +117,19 @@ void TerminalInput::csi(std::uint8_t byte)
     if (byte == '[' && sequence_.size() == 2) {
         sequence_ += '[';
         state_ = State::linuxFunction;
+    } else if (byte == '$' && sequence_.size() > 2 &&
+               sequence_.find_first_not_of("0123456789", 2) == std::string::npos) {
+        sequence_ += '$'; // rxvt's Shift with an editing or function key
+        sequenceDone();
     } else if (byte >= 0x20 && byte <= 0x3F && sequence_.size() < longestSequence) {
         sequence_ += static_cast<char>(byte); // a parameter or intermediate byte
     } else if (byte >= 0x40 && byte <= 0x7E) {
         sequence_ += static_cast<char>(byte); // the final byte
         sequenceDone();
     } else {
-        // Not a sequence after all: what was held goes on as it came, then this byte.
+        // Not a sequence after all: what was held goes as it came, then this byte.
         state_ = State::ground;
-        heldBytesOn();
+        heldBytesCutShort();
         feed(byte);
     }
 }
@@ -133,11 +137,26 @@ void TerminalInput::csi(std::uint8_t byte)
 void TerminalInput::sequenceDone()
 {
     state_ = State::ground;
-    if (takeReply()) {
+    if (takeReply() || takeKeyString()) {
         sequence_.clear();
         return;
     }
     heldBytesOn();
+}
+
+bool TerminalInput::takeKeyString()
+{
+    if (pasting_) {
+        return false;
+    }
+    for (const KeyString& keyString : keyStrings_) {
+        if (keyString.bytes == sequence_) {
+            finishDecoder(); // a character cut short by the key comes first
+            keys_.push_back(keyString.key);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TerminalInput::takeReply()
@@ -173,21 +192,6 @@ bool TerminalInput::takeReply()
     return false;
 }
 
-void TerminalInput::ground(std::uint8_t byte)
-{
-    // A terminal sends Enter as CR; LF on its own is Ctrl+J.
-    const bool lineFeedAlone = byte == '\n' && !afterCarriageReturn_;
-    afterCarriageReturn_ = byte == '\r';
-    if (!lineFeedAlone) {
-        toDecoder(byte);
-        return;
-    }
-    if (utf8BytesLeft_ > 0) {
-        inputPaused(); // the broken character first
-    }
-    keys_.push_back(Console::namedKey(KeyName::enter, Console::Modifiers{false, true, false}));
-}
-
 void TerminalInput::pasted(std::uint8_t byte)
 {
     const bool lineFeedOfPair = byte == '\n' && afterCarriageReturn_;
@@ -199,7 +203,7 @@ void TerminalInput::pasted(std::uint8_t byte)
     } else if (isBlank(byte)) {
         if (pastedLineHasText_) {
             toDecoder(byte);
-        } else {
+        } else if (pastedBlanks_.size() < mostPastedBlanks) {
             pastedBlanks_ += static_cast<char>(byte);
         }
     } else if (byte >= 0x20 && byte != 0x7F) {
@@ -231,6 +235,26 @@ void TerminalInput::heldBytesOn()
         toDecoder(sequence_);
     }
     sequence_.clear();
+}
+
+void TerminalInput::heldBytesCutShort()
+{
+    const bool typed = !pasting_;
+    heldBytesOn();
+    // The decoder drops the sequence now: a reply that follows never reaches it, and
+    // the bytes after the reply must not finish the sequence.
+    if (typed) {
+        finishDecoder();
+    }
+}
+
+void TerminalInput::finishDecoder()
+{
+    decoder_.finish();
+    utf8BytesLeft_ = 0;
+    while (const auto key = decoder_.next()) {
+        keys_.push_back(*key);
+    }
 }
 
 void TerminalInput::toDecoder(std::uint8_t byte)

@@ -9,7 +9,10 @@
 #include <pty.h>
 #include <spawn.h>
 #include <string_view>
+#include <fstream>
 #include <sys/wait.h>
+#include <utmp.h>
+#include <utility>
 #include <unistd.h>
 
 extern char** environ;
@@ -107,6 +110,24 @@ pid_t spawnProgram(const Session& session, const PipeEnds& in, const PipeEnds& o
     return pid;
 }
 
+// The program's peak resident set so far (VmHWM), once it runs. Its rusage at the end
+// would not do, nor this before the exec: they count the test's own memory too.
+long peakMemoryKiB(pid_t pid)
+{
+    const std::string program = std::filesystem::path(TALLYREX_PROGRAM).filename().string();
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    bool running = false;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Name:")) {
+            running = line.ends_with(program.substr(0, 15)); // the kernel keeps 15 characters
+        } else if (line.starts_with("VmHWM:") && running) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
 int millisecondsUntil(Clock::time_point moment)
 {
     const auto left = std::chrono::duration_cast<Milliseconds>(moment - Clock::now()).count();
@@ -125,9 +146,15 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
     const Clock::time_point deadline = start + guardTime;
     Clock::time_point nextPart = start;
     std::size_t part = 0;
-    std::string pending; // typed, not yet taken by the program
+    std::string pending; // typed, not yet taken by the program from pendingFrom on
+    std::size_t pendingFrom = 0;
     const auto scheduleNext = [&] {
         nextPart += part < session.input.size() ? session.input[part].waitBefore : session.waitBeforeEnd;
+    };
+    bool outputSeen = session.inputAfterOutput.empty();
+    const auto outputAwaited = [&] {
+        outputSeen = outputSeen || result.output.find(session.inputAfterOutput) != std::string::npos;
+        return !outputSeen;
     };
     scheduleNext();
     while (out.read >= 0 || err.read >= 0) {
@@ -139,7 +166,7 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
             terminateAt.reset();
         }
         // While typed text waits for the program, its taking it (POLLOUT) is what to wait for.
-        int timeoutMs = in.write >= 0 && pending.empty()
+        int timeoutMs = in.write >= 0 && pending.empty() && !outputAwaited()
                             ? std::min(millisecondsUntil(nextPart), millisecondsUntil(deadline))
                             : millisecondsUntil(deadline);
         if (terminateAt) {
@@ -150,8 +177,9 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
         if (poll(ends, 3, timeoutMs) < 0 && errno != EINTR) {
             return false;
         }
-        if (in.write >= 0 && Clock::now() >= nextPart) {
+        if (in.write >= 0 && Clock::now() >= nextPart && !outputAwaited()) {
             if (part < session.input.size()) {
+                pending.erase(0, std::exchange(pendingFrom, 0));
                 pending += session.input[part].text;
                 ++part;
                 scheduleNext();
@@ -162,9 +190,14 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
         // Written as the program takes it, so that a long input and the program's
         // output never wait for each other.
         if (in.write >= 0 && !pending.empty()) {
-            const ssize_t count = write(in.write, pending.data(), pending.size());
+            const ssize_t count = write(in.write, pending.data() + pendingFrom, pending.size() - pendingFrom);
             if (count > 0) {
-                pending.erase(0, static_cast<std::size_t>(count));
+                // Taken from the front without moving the rest: a long input costs no copies.
+                pendingFrom += static_cast<std::size_t>(count);
+                if (pendingFrom == pending.size()) {
+                    pending.clear();
+                    pendingFrom = 0;
+                }
             } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
                 // A program that has stopped reading loses the rest, as a user's typing would be.
                 closeEnd(in.write);
@@ -184,6 +217,7 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
         };
         take(0, out.read, result.output);
         take(1, err.read, result.errors);
+        result.peakMemoryKiB = std::max(result.peakMemoryKiB, peakMemoryKiB(pid));
     }
     return true;
 }
@@ -237,7 +271,7 @@ Result run(const Session& session)
 Result runOnTerminal(const Session& session)
 {
     Session onTerminal = session;
-    onTerminal.environment["TERM"] = "xterm-256color";
+    onTerminal.environment.try_emplace("TERM", "xterm-256color");
     std::vector<std::string> words{TALLYREX_PROGRAM};
     words.insert(words.end(), session.arguments.begin(), session.arguments.end());
     std::vector<std::string> environment = environmentFor(onTerminal);
@@ -250,13 +284,28 @@ Result runOnTerminal(const Session& session)
     size.ws_row = 25;
     size.ws_col = 80;
     int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    int programSide = -1;
+    if (openpty(&terminal, &programSide, nullptr, nullptr, &size) != 0) {
+        ADD_FAILURE() << "openpty: " << errno;
+        return result;
+    }
+    if (!session.typedAhead.empty() &&
+        write(terminal, session.typedAhead.data(), session.typedAhead.size()) !=
+            static_cast<ssize_t>(session.typedAhead.size())) {
+        ADD_FAILURE() << "typing ahead: " << errno;
+    }
+    const pid_t pid = fork();
     if (pid == 0) {
-        execve(TALLYREX_PROGRAM, argv.data(), envp.data());
+        close(terminal);
+        if (login_tty(programSide) == 0) {
+            execve(TALLYREX_PROGRAM, argv.data(), envp.data());
+        }
         _exit(127);
     }
+    close(programSide);
     if (pid < 0) {
-        ADD_FAILURE() << "forkpty: " << errno;
+        ADD_FAILURE() << "fork: " << errno;
+        close(terminal);
         return result;
     }
     // The terminal's one end serves as the program's input and output both.

@@ -28,6 +28,11 @@ struct Session {
     Milliseconds waitBeforeEnd{0}; // after the last part, before the input ends
     std::optional<Milliseconds> terminateAfter; // SIGTERM then, from the start
     bool outputReaderGone = false; // the output pipe's reading end is closed at once
+    // Nothing of the input is typed before the output holds this.
+    std::string inputAfterOutput;
+    // On a terminal: typed before the program starts, while the terminal is still in
+    // its cooked mode, which echoes it and turns CR into LF.
+    std::string typedAhead;
 };
 
 struct Result {
@@ -38,13 +43,15 @@ struct Result {
     int signal = 0;        // when not exited
     bool timedOut = false; // killed after the guard time
     Milliseconds elapsed{0}; // from the start to the end of the program
+    long peakMemoryKiB = 0;  // the program's largest resident set, as last seen while it ran
 };
 
 Result run(const Session& session);
 
-// The same on a terminal of 80x25 (a pseudo-terminal, TERM=xterm-256color): the
-// output is all the terminal received, standard error included. Nothing ends the
-// input there: the session's own lines must end the program.
+// The same on a terminal of 80x25 (a pseudo-terminal, TERM=xterm-256color unless the
+// session's environment names another): the output is all the terminal received,
+// standard error included. Nothing ends the input there: the session's own lines
+// must end the program.
 Result runOnTerminal(const Session& session);
 
 // The run ended by itself with status 0 and wrote nothing to standard error.
