@@ -8,13 +8,11 @@ using Wake = TerminalDisplay::Wake;
 Console::Key TerminalKeyboard::nextKey()
 {
     for (;;) {
-        if (display_.fits()) {
-            if (const auto key = input_.nextKey()) {
-                return *key;
-            }
-            if (ended_) {
-                return Console::namedKey(Console::KeyName::endOfInput);
-            }
+        if (const auto key = input_.nextKey()) {
+            return *key;
+        }
+        if (ended_) {
+            return Console::namedKey(Console::KeyName::endOfInput);
         }
         std::optional<int> timeoutMs;
         if (input_.waitingForMore()) {
@@ -53,7 +51,5 @@ void TerminalKeyboard::readInput()
     for (ssize_t i = 0; i < count; ++i) {
         input_.feed(buffer[i]);
     }
-    for (const TerminalInput::CursorReport& report : input_.takeCursorReports()) {
-        display_.takeCursorReport(report.row, report.column);
-    }
+    display_.takeReplies(input_);
 }

@@ -5,8 +5,8 @@
 #include "TerminalInput.h"
 
 // The keys of a terminal in raw mode. Waiting for a key is the display's wait, so
-// the screen blinks and follows resizes meanwhile; keys wait in the type-ahead
-// while the window is too small to show the screen.
+// the screen blinks and follows resizes meanwhile. Keys are taken while the window
+// is too small to show the screen too, so that Ctrl+C always ends the program.
 class TerminalKeyboard final : public Console::Keyboard {
 public:
     TerminalKeyboard(TerminalDisplay& display, int inputFd) : display_(display), inputFd_(inputFd) {}
