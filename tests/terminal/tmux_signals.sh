@@ -77,6 +77,22 @@ check_terminal_back() {
         [ "$(cat "$work/paste.$run")" = "pasted text" ]
 }
 
+echo "SIGWINCH without a change of size"
+keys winch Enter
+wait_until "the prompt" at 6 12 "Next Calculation:"
+wait_until "the program's id" [ -s "$work/pid" ]
+sleep 0.3 # the first screen written out
+: > "$work/pane.log"
+for _ in 1 2 3; do kill -s WINCH "$(cat "$work/pid")"; done
+sleep 0.5
+check "nothing redrawn: $(wc -c < "$work/pane.log") bytes" [ ! -s "$work/pane.log" ]
+kill -s CONT "$(cat "$work/pid")"
+wait_until "the whole screen again after SIGCONT" grep -qF "Prev. Input" "$work/pane.log"
+kill -s TERM "$(cat "$work/pid")"
+wait_until "the end" shows "status=143"
+check_terminal_back winch
+: > "$work/pane.log"
+
 for signal in "${signals[@]}"; do
     echo "SIG$signal"
     rm -f "$work/pid"

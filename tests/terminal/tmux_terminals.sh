@@ -2,7 +2,8 @@
 # Tallyrex in the terminals users meet it in, read back from tmux's cells: with
 # TERM=xterm-256color and no COLORTERM, and in GNU screen (TERM=screen) inside tmux,
 # every cell of the main screen and the help page is within 12 per channel of the
-# VGA colour that 24-bit colour shows exactly. GNU screen, which by default has no
+# VGA colour that 24-bit colour shows exactly. Without colours (vt100), the help
+# page's title bar is in reverse video. GNU screen, which by default has no
 # alternate screen, is left clean at the end.
 #   tests/terminal/tmux_terminals.sh path/to/tallyrex
 set -euo pipefail
@@ -131,6 +132,17 @@ start -u COLORTERM TERM=xterm-256color
 capture_pages xterm
 colours_close "$work/truecolor.main" "$work/xterm.main" "main screen"
 colours_close "$work/truecolor.help" "$work/xterm.help" "help page"
+quit
+
+echo "vt100: no colours, light backgrounds in reverse video"
+start -u COLORTERM TERM=vt100
+wait_until "the prompt" at 6 12 "Next Calculation:"
+keys "." Enter
+wait_until "the help page" at 24 1 "Press <rtn> to Continue"
+check "the title bar in reverse video, to its end" \
+    grep -qF $'\e[7m± Tallyrex ±  VER. 1.23          COMMAND EXAMPLES:                             \e[0' <(row_sgr 1)
+keys Enter
+wait_until "the main screen back" at 1 14 "± Tallyrex ±  VER. 1.23"
 quit
 
 echo "GNU screen (TERM=screen, no alternate screen)"
