@@ -145,7 +145,7 @@ void TerminalInput::statusReport(std::uint8_t byte)
     const bool afterEscape = sequence_.back() == static_cast<char>(escapeByte);
     bool fits = false;
     if (at < opening.size()) {
-        fits = opening[at] == '?' ? byte == '0' || byte == '1' : byte == opening[at];
+        fits = opening[at] == '?' ? byte == '0' || byte == '1' : byte == static_cast<std::uint8_t>(opening[at]);
     } else if (afterEscape) {
         fits = byte == '\\'; // ST: ESC backslash
     } else {

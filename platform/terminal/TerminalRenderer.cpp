@@ -212,7 +212,8 @@ void FrameWriter::clearToBlack()
         }
         if (rightMarginColumn <= size_.columns) {
             moveToTerminal(row, rightMarginColumn);
-            out_.append(static_cast<std::size_t>(size_.columns - rightMarginColumn + 1), ' ');
+            const int rightMarginWidth = size_.columns - rightMarginColumn + 1;
+            out_.append(static_cast<std::size_t>(rightMarginWidth), ' ');
         }
     }
 }

@@ -53,12 +53,12 @@ TEST_F(DisplayOnTerminal, AResizeSignalRedrawsOnlyWhenTheSizeChanged)
 {
     start(80, 25);
 
-    raise(SIGWINCH); // as tmux sends on every attach
+    ASSERT_EQ(raise(SIGWINCH), 0); // as tmux sends on every attach
     EXPECT_EQ(display_->wait(false, 0), Wake::timeout);
     EXPECT_EQ(terminal_.readWritten(), "");
 
     terminal_.resize(100, 30);
-    raise(SIGWINCH);
+    ASSERT_EQ(raise(SIGWINCH), 0);
     EXPECT_EQ(display_->wait(false, 0), Wake::changed);
     const std::string redrawn = terminal_.readWritten();
     EXPECT_NE(redrawn.find(erase), std::string::npos);
@@ -72,7 +72,7 @@ TEST_F(DisplayOnTerminal, AfterAStopTheTerminalIsTakenOverAndRedrawnAtOnce)
     start(80, 25);
 
     // SIGCONT alone: the stop itself (SIGTSTP) would stop the test.
-    raise(SIGCONT);
+    ASSERT_EQ(raise(SIGCONT), 0);
     EXPECT_EQ(display_->wait(false, 0), Wake::changed);
     const std::string redrawn = terminal_.readWritten();
     EXPECT_NE(redrawn.find(capabilities_.hideCursor), std::string::npos) << "the entering codes again";

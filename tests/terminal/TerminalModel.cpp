@@ -35,7 +35,8 @@ TerminalModel::TerminalModel(int columns, int rows, bool backColorErase)
 
 const TerminalModel::Cell& TerminalModel::cell(int row, int column) const
 {
-    return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+    const int index = (row - 1) * columns_ + (column - 1);
+    return cells_[static_cast<std::size_t>(index)];
 }
 
 void TerminalModel::feed(std::string_view bytes)
@@ -108,7 +109,8 @@ void TerminalModel::put(const std::string& glyph)
         cursorColumn_ = 1;
         wrapPending_ = false;
     }
-    Cell& target = cells_[static_cast<std::size_t>((cursorRow_ - 1) * columns_ + (cursorColumn_ - 1))];
+    const int index = (cursorRow_ - 1) * columns_ + (cursorColumn_ - 1);
+    Cell& target = cells_[static_cast<std::size_t>(index)];
     target = pen_;
     target.glyph = glyph;
     if (cursorColumn_ == columns_) {
