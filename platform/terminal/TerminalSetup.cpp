@@ -57,9 +57,10 @@ volatile std::sig_atomic_t continuedFlag = 0;
 // Every signal whose default action ends the program, but SIGKILL (which no handler
 // sees) and SIGXFSZ (ignored: a file grown too large fails its write instead).
 constexpr int endingSignals[] = {
-    SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGUSR1,
-    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTRAP, SIGSYS, SIGPIPE,
-#ifdef SIGSTKFLT
+    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,                                  // asked to end
+    SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS,      // a crash
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,     // nothing here expects them
+#ifdef SIGSTKFLT // Linux only, as SIGPWR
     SIGSTKFLT,
 #endif
 #ifdef SIGPWR
