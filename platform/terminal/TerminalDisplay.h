@@ -2,6 +2,7 @@
 
 #include "ConsoleDevices.h"
 #include "TerminalCapabilities.h"
+#include "TerminalInput.h"
 #include "TerminalRenderer.h"
 
 #include <chrono>
@@ -9,18 +10,20 @@
 #include <optional>
 #include <string>
 
-// The console's screen on a real terminal: the page in view drawn at the top left
-// of the alternate screen, only the changed cells written. With the keys read here
-// a refresh is written when the program next waits (for a key, in a pause) or ends,
-// so that the steps of one change go out as one frame; otherwise at once.
-// Blinking cells blink by redrawing, whatever the terminal makes of SGR 5, and only
-// while some are in view. A window smaller than 80x25 shows a notice instead until
-// it grows. While the program waits (for a key or in a pause) the display keeps
-// going: it blinks, redraws on a resize and takes the terminal back after a stop.
+// The console's screen on a real terminal: the page in view drawn in the middle of
+// the alternate screen with a black margin around it, only the changed cells
+// written. With the keys read here a refresh is written when the program next waits
+// (for a key, in a pause) or ends, so that the steps of one change go out as one
+// frame; otherwise at once. Blinking cells blink by redrawing, whatever the terminal
+// makes of SGR 5, and only while some are in view. A window without room for the
+// screen shows a notice instead until it has (24 rows will do while row 25 is
+// blank). While the program waits (for a key or in a pause) the display keeps
+// going: it blinks, redraws when the size changes and takes the terminal back after
+// a stop.
 class TerminalDisplay final : public Console::Display {
 public:
     // inputFd is the terminal's input when the program reads its keys there (the
-    // width probe's replies come back on it), or -1.
+    // probes' replies come back on it), or -1.
     TerminalDisplay(TerminalCapabilities capabilities, int outputFd, int inputFd);
     ~TerminalDisplay() override;
 
@@ -35,17 +38,14 @@ public:
     enum class Wake {
         input,   // the terminal's input has bytes
         timeout,
-        changed, // the window was resized or the program continued: look again at fits()
+        changed, // the window changed size or the program continued
     };
     // Waits, keeping the display going, until one of the wakes; with watchInput false
     // the input is not looked at, with no timeout there is no end to the wait.
     Wake wait(bool watchInput, std::optional<int> timeoutMs);
 
-    // False while the window is too small for the screen.
-    bool fits() const { return fits_; }
-
-    // A reply to one of the probes sent at start.
-    void takeCursorReport(int row, int column);
+    // Takes the replies to the probes sent at start out of what the terminal sent.
+    void takeReplies(TerminalInput& input);
 
     // Called when the input has bytes during a wait that does not watch it (a pause),
     // so that the keyboard reads them as they come; it answers false when it takes
@@ -57,13 +57,15 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    void sendProbes();
+    void takeCursorReport(int row, int column);
     void draw();
     void forgetTerminal(); // something else may have changed what the terminal shows
     void write(const std::string& bytes) const;
     bool takeSignalEvents(); // true when something changed
-    void readSize();
+    bool readSize();         // true when the size changed
     void keepBlinking(Clock::time_point now);
-    void drainReplies();
+    void awaitReplies();
 
     TerminalCapabilities capabilities_;
     int outputFd_;
@@ -80,10 +82,11 @@ private:
     bool blinkVisible_ = true;
     std::optional<Clock::time_point> nextBlink_; // none: nothing blinks in view
 
-    int columns_ = Console::columnCount;
-    int rows_ = Console::rowCount;
-    bool fits_ = true;
-    int probesAwaited_ = 0;
+    TerminalSize size_;
+    int widthProbesAwaited_ = 0;
+    // The device attributes asked for behind the probes have not answered yet, so
+    // replies are still on their way.
+    bool repliesDue_ = false;
 
     std::function<bool()> typeAheadReader_;
 };

@@ -51,6 +51,7 @@ void TerminalInput::feed(std::uint8_t byte)
         break;
     case State::escape: escape(byte); break;
     case State::csi: csi(byte); break;
+    case State::statusReport: statusReport(byte); break;
     case State::ss3:
     case State::linuxFunction:
         // ESC O and the Linux console's ESC [ [ take exactly one more byte.
@@ -92,6 +93,8 @@ std::vector<TerminalInput::CursorReport> TerminalInput::takeCursorReports() { re
 
 bool TerminalInput::takeDeviceAttributes() { return std::exchange(deviceAttributes_, false); }
 
+std::optional<std::string> TerminalInput::takeCursorStyleReport() { return std::exchange(cursorStyleReport_, {}); }
+
 void TerminalInput::escape(std::uint8_t byte)
 {
     if (byte == '[') {
@@ -100,6 +103,9 @@ void TerminalInput::escape(std::uint8_t byte)
     } else if (byte == 'O') {
         sequence_ += 'O';
         state_ = State::ss3;
+    } else if (byte == 'P') {
+        sequence_ += 'P'; // DCS, or Alt+P
+        state_ = State::statusReport;
     } else if (byte == escapeByte) {
         // The first ESC was the Esc key (dropped in a paste); the second may start a sequence.
         inputPaused();
@@ -132,6 +138,41 @@ void TerminalInput::csi(std::uint8_t byte)
         heldBytesCutShort();
         feed(byte);
     }
+}
+
+// A status report, DCS 1 $ r <text> ST (xterm before patch 312 says 0 for 1), the
+// one DCS a terminal sends here. Anything else after ESC P was Alt+P and more keys.
+void TerminalInput::statusReport(std::uint8_t byte)
+{
+    constexpr std::string_view opening = "\x1bP?$r"; // ? stands for 0 or 1
+    const std::size_t at = sequence_.size();
+    const bool afterEscape = sequence_.back() == static_cast<char>(escapeByte);
+    bool fits = false;
+    if (at < opening.size()) {
+        fits = opening[at] == '?' ? byte == '0' || byte == '1' : byte == static_cast<std::uint8_t>(opening[at]);
+    } else if (afterEscape) {
+        fits = byte == '\\'; // ST: ESC backslash
+    } else {
+        fits = (byte == escapeByte || (byte >= 0x20 && byte <= 0x7E)) && at < longestSequence;
+    }
+    if (!fits) {
+        state_ = State::ground;
+        heldBytesOn();
+        feed(byte);
+        return;
+    }
+    sequence_ += static_cast<char>(byte);
+    if (!afterEscape || at < opening.size()) {
+        return;
+    }
+    // The text of a DECSCUSR report is its parameter and " q".
+    const std::string_view text = std::string_view(sequence_).substr(opening.size(), at - 1 - opening.size());
+    const std::string_view parameter = text.substr(0, text.size() >= 2 ? text.size() - 2 : 0);
+    const bool isStyle = text.ends_with(" q") && !parameter.empty() && parameter.size() <= 2 &&
+                         parameter.find_first_not_of("0123456789") == std::string_view::npos;
+    cursorStyleReport_ = isStyle ? std::string(parameter) : std::string();
+    sequence_.clear();
+    state_ = State::ground;
 }
 
 void TerminalInput::sequenceDone()

@@ -53,12 +53,16 @@ public:
     std::vector<CursorReport> takeCursorReports();
     // A device attributes reply (CSI ? ... c) has come since the last call.
     bool takeDeviceAttributes();
+    // The reply to the cursor style request (DECRQSS for DECSCUSR), once it has come:
+    // the style's DECSCUSR parameter, or empty where the terminal knew none.
+    std::optional<std::string> takeCursorStyleReport();
 
 private:
-    enum class State { ground, escape, csi, ss3, linuxFunction };
+    enum class State { ground, escape, csi, ss3, linuxFunction, statusReport };
 
     void escape(std::uint8_t byte);
     void csi(std::uint8_t byte);
+    void statusReport(std::uint8_t byte);
     void sequenceDone(); // sequence_ holds a whole ESC sequence
     bool takeReply();
     bool takeKeyString();
@@ -84,4 +88,5 @@ private:
 
     std::vector<CursorReport> cursorReports_;
     bool deviceAttributes_ = false;
+    std::optional<std::string> cursorStyleReport_;
 };

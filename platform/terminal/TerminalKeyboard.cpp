@@ -37,13 +37,11 @@ TerminalKeyboard::~TerminalKeyboard() { display_.setTypeAheadReader({}); }
 Console::Key TerminalKeyboard::nextKey()
 {
     for (;;) {
-        if (display_.fits()) {
-            if (const auto key = input_.nextKey()) {
-                return *key;
-            }
-            if (ended_) {
-                return Console::namedKey(Console::KeyName::endOfInput);
-            }
+        if (const auto key = input_.nextKey()) {
+            return *key;
+        }
+        if (ended_) {
+            return Console::namedKey(Console::KeyName::endOfInput);
         }
         // The bytes held for the rest of a key wait for it from their arrival, not from now.
         std::optional<int> timeoutMs;
@@ -98,8 +96,6 @@ bool TerminalKeyboard::readInput()
     for (ssize_t i = 0; i < count; ++i) {
         input_.feed(buffer[i]);
     }
-    for (const TerminalInput::CursorReport& report : input_.takeCursorReports()) {
-        display_.takeCursorReport(report.row, report.column);
-    }
+    display_.takeReplies(input_);
     return !typeAheadFull();
 }

@@ -10,10 +10,11 @@
 #include <vector>
 
 // The keys of a terminal in raw mode. Waiting for a key is the display's wait, so
-// the screen blinks and follows resizes meanwhile; keys wait in the type-ahead
-// while the window is too small to show the screen. The input is read during the
-// display's pauses too, so that every byte is timed from its arrival: an ESC and a
-// key typed apart stay two keys, however busy the calculator was when they came.
+// the screen blinks and follows resizes meanwhile. Keys are taken while the window
+// is too small to show the screen too, so that Ctrl+C always ends the program. The
+// input is read during the display's pauses too, so that every byte is timed from
+// its arrival: an ESC and a key typed apart stay two keys, however busy the
+// calculator was when they came.
 class TerminalKeyboard final : public Console::Keyboard {
 public:
     // With the key strings of TERM's terminfo entry and the Esc delay of ESCDELAY.
