@@ -89,6 +89,8 @@ TerminalCapabilities chooseCapabilities(const TerminalFacts& facts)
     chosen.colorMode = colorModeOf(facts);
     chosen.cursorStyle = cursorStyleOf(facts);
     chosen.utf8 = facts.utf8Locale;
+    // An entry that is not found is taken for xterm, as everywhere else here.
+    chosen.cursorAddressing = facts.term != "dumb" && (!facts.terminfoFound || facts.cursorAddressing);
     if (facts.terminfoFound) {
         chosen.enterAlternateScreen = facts.enterAlternateScreen;
         chosen.leaveAlternateScreen = facts.leaveAlternateScreen;
@@ -118,6 +120,7 @@ TerminalFacts readTerminalFacts(int outputFd)
     // ncurses writes RGB as a flag, or as a number of bits per colour.
     facts.rgbFlag = tigetflag("RGB") > 0 || tigetnum("RGB") > 0;
     facts.cursorShapeKnown = !stringCapability("Ss").empty();
+    facts.cursorAddressing = !stringCapability("cup").empty();
     facts.enterAlternateScreen = stringCapability("smcup");
     facts.leaveAlternateScreen = stringCapability("rmcup");
     facts.hideCursor = stringCapability("civis");

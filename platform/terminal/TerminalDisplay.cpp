@@ -46,7 +46,7 @@ void TerminalDisplay::enterTextMode()
     readSize();
     // Without UTF-8 every glyph outside ASCII has a stand-in already; without the
     // terminal's input there is no way to read the replies.
-    if (readsKeys && capabilities_.utf8) {
+    if (readsKeys && capabilities_.utf8 && outputFd_ >= 0) {
         write(std::string(probeCodes));
         probesAwaited_ = probeCount;
         forgetTerminal(); // the probes' glyphs moved the cursor
@@ -142,7 +142,7 @@ void TerminalDisplay::takeCursorReport(int row, int column)
 
 void TerminalDisplay::draw()
 {
-    if (!entered_ || restored_) {
+    if (!entered_ || restored_ || outputFd_ < 0) {
         return;
     }
     takeSignalEvents();
