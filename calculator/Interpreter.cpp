@@ -4,6 +4,7 @@
 #include "ErrorTrap.h"
 #include "NumberOutput.h"
 #include "NumberText.h"
+#include "TapeListener.h"
 
 #include <string>
 #include <string_view>
@@ -163,6 +164,7 @@ Next interpretLine(CalculatorState& c)
     Console::writeLine(line);
     // 16.
     c.history[static_cast<std::size_t>(whole(c.calcRow))] = line;
+    tellTapeOfLine(c);
     c.calcRow = c.calcRow + 1;
     return Next::promptForCalculation;
 }

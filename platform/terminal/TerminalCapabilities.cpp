@@ -95,6 +95,8 @@ TerminalCapabilities chooseCapabilities(const TerminalFacts& facts)
     chosen.cursorStyle = cursorStyleOf(facts);
     chosen.utf8 = facts.utf8Locale;
     chosen.backColorErase = facts.backColorErase;
+    // An entry that is not found is taken for xterm, as everywhere else here.
+    chosen.cursorAddressing = facts.term != "dumb" && (!facts.terminfoFound || facts.cursorAddressing);
     if (facts.terminfoFound) {
         chosen.enterAlternateScreen = facts.enterAlternateScreen;
         chosen.leaveAlternateScreen = facts.leaveAlternateScreen;
@@ -125,6 +127,7 @@ TerminalFacts readTerminalFacts(int outputFd)
     facts.rgbFlag = tigetflag("RGB") > 0 || tigetnum("RGB") > 0;
     facts.cursorShapeKnown = !stringCapability("Ss").empty();
     facts.backColorErase = tigetflag("bce") > 0;
+    facts.cursorAddressing = !stringCapability("cup").empty();
     facts.enterAlternateScreen = stringCapability("smcup");
     facts.leaveAlternateScreen = stringCapability("rmcup");
     facts.hideCursor = stringCapability("civis");

@@ -31,6 +31,7 @@ struct TerminalFacts {
     bool rgbFlag = false;       // terminfo RGB: colour numbers are 24-bit values
     bool cursorShapeKnown = false; // terminfo Ss
     bool backColorErase = false;   // terminfo bce: erasing fills with the current background
+    bool cursorAddressing = false; // terminfo cup
     // The terminfo strings the front end uses; empty where the entry has none.
     std::string enterAlternateScreen; // smcup
     std::string leaveAlternateScreen; // rmcup
@@ -44,6 +45,8 @@ struct TerminalCapabilities {
     ColorMode colorMode = ColorMode::eight;
     CursorStyle cursorStyle = CursorStyle::fixed;
     bool utf8 = true; // false: characters outside ASCII are drawn as ASCII stand-ins
+    // False where the cursor cannot be moved (TERM=dumb): the screen cannot be shown.
+    bool cursorAddressing = true;
     // The terminal draws the East Asian ambiguous-width characters (such as the
     // calculator's "±" and "─") two columns wide; found out by a probe after start.
     bool wideAmbiguous = false;

@@ -51,7 +51,7 @@ void TerminalDisplay::enterTextMode()
     TerminalSetup::enter(readsKeys ? inputFd_ : outputFd_, outputFd_, readsKeys, capabilities_);
     readSize();
     // Without the terminal's input there is no way to read the replies.
-    if (readsKeys) {
+    if (readsKeys && outputFd_ >= 0) {
         sendProbes();
     }
 }
@@ -186,7 +186,7 @@ void TerminalDisplay::takeCursorReport(int row, int column)
 
 void TerminalDisplay::draw()
 {
-    if (!entered_ || restored_) {
+    if (!entered_ || restored_ || outputFd_ < 0) {
         return;
     }
     takeSignalEvents();

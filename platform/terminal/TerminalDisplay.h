@@ -23,7 +23,8 @@
 class TerminalDisplay final : public Console::Display {
 public:
     // inputFd is the terminal's input when the program reads its keys there (the
-    // probes' replies come back on it), or -1.
+    // width probe's replies come back on it), or -1. outputFd -1: nothing is drawn,
+    // the display only keeps the terminal's input in raw mode for its keys.
     TerminalDisplay(TerminalCapabilities capabilities, int outputFd, int inputFd);
     ~TerminalDisplay() override;
 

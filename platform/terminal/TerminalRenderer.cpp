@@ -396,3 +396,30 @@ std::string renderSizeNotice(int columns, int rows, const TerminalCapabilities& 
     // SGR 0, CUP home, ED 2: the notice alone on the terminal's own colours.
     return capabilities.hideCursor + "\x1b[0m\x1b[H\x1b[2J" + text;
 }
+
+std::string renderPageLines(const Console::Page& page, const TerminalCapabilities& capabilities)
+{
+    std::string out;
+    const TerminalState noProbe; // widths unknown: the capabilities' promise stands
+    for (int row = 1; row <= Console::rowCount; ++row) {
+        int lastColumn = Console::columnCount;
+        while (lastColumn > 0 && lookOf(page.cell(row, lastColumn), true).blank()) {
+            --lastColumn;
+        }
+        std::optional<Pen> pen;
+        for (int column = 1; column <= lastColumn; ++column) {
+            const Look look = lookOf(page.cell(row, column), true);
+            const Pen next = penFor(look, pen);
+            setPen(out, pen, next, capabilities.colorMode);
+            pen = next;
+            appendCell(out, look, capabilities, noProbe);
+        }
+        // The terminal's own colours again before the line end, which may scroll and
+        // paint the new line in the current background.
+        if (pen) {
+            out += capabilities.resetAttributes;
+        }
+        out += '\n';
+    }
+    return out;
+}

@@ -91,3 +91,8 @@ bool hasBlinkingCells(const Console::Page& page);
 
 // A window too small for the screen: one line asking for a larger one.
 std::string renderSizeNotice(int columns, int rows, const TerminalCapabilities& capabilities);
+
+// The page as 25 lines in its colours, for a terminal that is not taken over: the
+// text of pageText, trailing blanks left out, with the SGR of each cell's colours and
+// the attributes reset at each line's end. Blinking cells show steadily.
+std::string renderPageLines(const Console::Page& page, const TerminalCapabilities& capabilities);

@@ -256,7 +256,12 @@ std::string editLine()
     while (true) {
         draw(line, edit);
         showCursorShape(shape, edit.insertMode ? CursorShape::block : CursorShape::underline);
-        const KeyMeaning meaning = meaningOf(waitForKey());
+        KeyMeaning meaning = meaningOf(waitForKey());
+        // A last line without its line end still counts, as line tools take it; the
+        // next read meets the end of the input again.
+        if (meaning.action == EditAction::endOfInput && !edit.buffer.empty()) {
+            meaning.action = EditAction::accept;
+        }
         if (endsInsertMode(meaning.action)) {
             edit.insertMode = false;
         }

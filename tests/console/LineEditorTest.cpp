@@ -261,7 +261,7 @@ TEST_F(ConsoleLineEditorTest, CursorStandsAtTheEditIndexWhileAKeyIsAwaited)
     Console::moveTo(3, 10);
     typeKeys("abc{Left}{Left}");
 
-    EXPECT_EQ(exitStatusOfReadLine(), 0); // the script ends: the end of input
+    EXPECT_EQ(Console::readLine(""), "abc"); // the script ends: the end of input takes the line
 
     ASSERT_TRUE(display.lastShown.has_value());
     EXPECT_EQ(display.lastShown->cursorRow, 3);

@@ -186,12 +186,19 @@ TEST_F(ConsoleLineInputTest, BreakTypedAheadTakesEffectAtTheNextRead)
     EXPECT_EQ(rowText(page(), 2), "*Break*");
 }
 
-TEST_F(ConsoleLineInputTest, EndOfInputEndsTheProgramNormally)
+// A keyboard that has ended answers the end for ever: the part line is taken as a
+// line, and the next read ends the program.
+TEST_F(ConsoleLineInputTest, EndOfInputTakesThePartLineThenEndsTheProgramNormally)
 {
     typeKeys("ab");
     keyboard.press(Console::namedKey(Console::KeyName::endOfInput));
+    keyboard.press(Console::namedKey(Console::KeyName::endOfInput));
     typeKeys("cd{Enter}");
 
+    EXPECT_EQ(Console::readLine(""), "ab");
+    EXPECT_EQ(page().cursorRow, 2);
+    EXPECT_EQ(page().cursorColumn, 1);
+    EXPECT_EQ(display.restoreCount, 0);
     EXPECT_EQ(exitStatusOfReadLine(), 0);
 
     EXPECT_EQ(rowText(page(), 1), "ab");
