@@ -4,36 +4,17 @@
 #include "Calculator.h"
 #include "Console.h"
 #include "FrontEnd.h"
-#include "Printer.h"
-#include "PageText.h"
+#include "PrintJobProcess.h"
+#include "PrintNotice.h"
 #include "ToneClock.h"
 
-#include <chrono>
 #include <clocale>
-#include <future>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <unistd.h>
 
 namespace {
-
-// The print notice blinks while the copy is made, and stays at least this long so
-// that a print that ends at once (into the prints file) can still be seen.
-constexpr int printNoticeMs = 1000;
-constexpr int printNoticeStepMs = 50;
-
-void printWithNotice()
-{
-    // The page is taken here, on the calculator's thread; only the job runs beside it,
-    // so the notice keeps blinking while a slow print server answers.
-    std::future<void> job = std::async(std::launch::async, Printer::printPageText, pageText(Console::screen().shown()));
-    Console::pause(printNoticeMs);
-    while (job.wait_for(std::chrono::milliseconds(printNoticeStepMs)) != std::future_status::ready) {
-        Console::pause(printNoticeStepMs);
-    }
-    job.get();
-}
 
 void printUsage()
 {
@@ -79,6 +60,9 @@ void printUsage()
 
 int main(int argc, char** argv)
 {
+    if (PrintJobProcess::startedAsOne(argc, argv)) {
+        return PrintJobProcess::run(argc, argv);
+    }
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::cout << "Tallyrex " << TALLYREX_VERSION << '\n';
         return 0;
@@ -103,7 +87,7 @@ int main(int argc, char** argv)
     // The tones' audio device opens in the background; "/" prints through CUPS.
     Console::Display& display = AudioOutput::start(*frontEnd.display);
     Console::attach(display, *frontEnd.keyboard, frontEnd.redirected);
-    usePrintScreen(printWithNotice);
+    usePrintScreen(printPageWithNotice);
 
     CalculatorState calculator;
     int exitStatus = 0;
