@@ -16,29 +16,40 @@ static_assert(std::atomic<Word*>::is_always_lock_free, "say() runs in signal han
 constexpr int fatalSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,
                                 SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM,
                                 SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGPWR};
+std::array<struct sigaction, std::size(fatalSignals)> foundBefore{};
 std::array<bool, std::size(fatalSignals)> caughtHere{};
 
 void onFatalSignal(int signal)
 {
     say();
-    // The action is back at its default (SA_RESETHAND): raised again, the signal
-    // ends the program once this handler returns.
+    // Handed on to the action found before ours, which ends the program (the default
+    // action, or the terminal's handler after it has put the terminal back); raised
+    // again, the signal comes to it as soon as this handler returns.
+    for (std::size_t i = 0; i < std::size(fatalSignals); ++i) {
+        if (fatalSignals[i] == signal) {
+            sigaction(signal, &foundBefore[i], nullptr);
+        }
+    }
     static_cast<void>(raise(signal));
 }
 
-// Only where the signal would end the program unheard: a handler of the terminal's
-// says the words itself, and a signal ignored by whoever started us stays ignored.
-void catchUnhandledSignals()
+bool ours(const struct sigaction& action)
+{
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == onFatalSignal;
+}
+
+// Every fatal signal but those ignored by whoever started us (nohup), which stay so.
+void catchFatalSignals()
 {
     for (std::size_t i = 0; i < std::size(fatalSignals); ++i) {
         struct sigaction current {};
-        if (sigaction(fatalSignals[i], nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
-            (current.sa_flags & SA_SIGINFO) != 0) {
+        if (caughtHere[i] || sigaction(fatalSignals[i], nullptr, &current) != 0 ||
+            ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN)) {
             continue;
         }
+        foundBefore[i] = current;
         struct sigaction action {};
         action.sa_handler = onFatalSignal;
-        action.sa_flags = static_cast<int>(SA_RESETHAND);
         sigemptyset(&action.sa_mask);
         caughtHere[i] = sigaction(fatalSignals[i], &action, nullptr) == 0;
     }
@@ -47,17 +58,11 @@ void catchUnhandledSignals()
 void releaseSignals()
 {
     for (std::size_t i = 0; i < std::size(fatalSignals); ++i) {
-        if (!caughtHere[i]) {
-            continue;
+        struct sigaction current {};
+        if (caughtHere[i] && sigaction(fatalSignals[i], nullptr, &current) == 0 && ours(current)) {
+            sigaction(fatalSignals[i], &foundBefore[i], nullptr);
         }
         caughtHere[i] = false;
-        struct sigaction current {};
-        if (sigaction(fatalSignals[i], nullptr, &current) == 0 && current.sa_handler == onFatalSignal) {
-            struct sigaction fallback {};
-            fallback.sa_handler = SIG_DFL;
-            sigemptyset(&fallback.sa_mask);
-            sigaction(fatalSignals[i], &fallback, nullptr);
-        }
     }
 }
 
@@ -78,7 +83,7 @@ bool add(Word& word)
     for (auto& place : waiting) {
         Word* empty = nullptr;
         if (place.compare_exchange_strong(empty, &word)) {
-            catchUnhandledSignals();
+            catchFatalSignals();
             return true;
         }
     }

@@ -1,10 +1,11 @@
 #pragma once
 
 // What must still be written when a signal ends the program, such as a page on its
-// way to the printer. A word is said at most once: by say(), which every handler of
-// a fatal signal calls before the program ends, or never, once withdrawn. While a
-// word is waiting, a fatal signal that nothing else handles (no terminal, say) is
-// caught here, the words said and the signal raised again with its default action.
+// way to the printer. A word is said at most once, by say(), or never, once
+// withdrawn. While a word is waiting every fatal signal is caught here first: the
+// words are said and the signal handed on to the action it had before (the default,
+// the terminal's handler, a sanitizer's). A handler of the program's own that ends
+// the program calls say() too, in case it was put in after the words.
 namespace LastWords {
 
 // Embedded in the owner's own record; `say` may use only async-signal-safe calls.
