@@ -4,19 +4,17 @@
 #include "Calculator.h"
 #include "Console.h"
 #include "FrontEnd.h"
-#include "PageText.h"
-#include "Printer.h"
+#include "PrintJobProcess.h"
+#include "PrintNotice.h"
 #include "ProgramOptions.h"
 #include "TapeFile.h"
 #include "TapeListener.h"
 #include "ToneClock.h"
 
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <cstring>
 #include <ctime>
-#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,23 +25,6 @@ namespace {
 // Exit statuses beside the calculator's own 0.
 constexpr int writeFailedStatus = 1;
 constexpr int usageStatus = 2;
-
-// The print notice blinks while the copy is made, and stays at least this long so
-// that a print that ends at once (into the prints file) can still be seen.
-constexpr int printNoticeMs = 1000;
-constexpr int printNoticeStepMs = 50;
-
-void printWithNotice()
-{
-    // The page is taken here, on the calculator's thread; only the job runs beside it,
-    // so the notice keeps blinking while a slow print server answers.
-    std::future<void> job = std::async(std::launch::async, Printer::printPageText, pageText(Console::screen().shown()));
-    Console::pause(printNoticeMs);
-    while (job.wait_for(std::chrono::milliseconds(printNoticeStepMs)) != std::future_status::ready) {
-        Console::pause(printNoticeStepMs);
-    }
-    job.get();
-}
 
 std::string usage()
 {
@@ -142,7 +123,7 @@ int runCalculatorOn(FrontEnd& frontEnd, bool quiet)
         display = &AudioOutput::start(*display);
     }
     Console::attach(*display, *frontEnd.keyboard, frontEnd.redirected);
-    usePrintScreen(printWithNotice);
+    usePrintScreen(printPageWithNotice);
 
     CalculatorState calculator;
     int exitStatus = 0;
@@ -162,6 +143,10 @@ int runCalculatorOn(FrontEnd& frontEnd, bool quiet)
 
 int main(int argc, char** argv)
 {
+    // A print job runs in a process of its own, started from this same program.
+    if (PrintJobProcess::startedAsOne(argc, argv)) {
+        return PrintJobProcess::run(argc, argv);
+    }
     const ParsedOptions parsed = parseOptions({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
     if (!parsed.error.empty()) {
         complain(parsed.error + " (see tallyrex --help)");

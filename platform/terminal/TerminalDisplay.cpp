@@ -94,14 +94,21 @@ void TerminalDisplay::showCursor(Console::CursorShape shape) { cursor_ = shape; 
 // written at the next wait, a moment later.
 void TerminalDisplay::ringBell() { write(capabilities_.audibleBell); }
 
-void TerminalDisplay::pause(int durationMs)
+void TerminalDisplay::pause(int durationMs) { pauseUntilReadable(-1, durationMs); }
+
+bool TerminalDisplay::pauseUntilReadable(int fd, int durationMs)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(durationMs);
     for (int left = durationMs; left > 0; left = millisecondsUntil(Clock::now(), end)) {
-        if (wait(false, left) == Wake::timeout) {
-            return;
+        const std::optional<Wake> wake = waitWatching(false, left, fd);
+        if (!wake) {
+            return true;
+        }
+        if (*wake == Wake::timeout) {
+            return false;
         }
     }
+    return false;
 }
 
 void TerminalDisplay::restore()
@@ -118,7 +125,8 @@ void TerminalDisplay::restore()
     TerminalSetup::leave();
 }
 
-TerminalDisplay::Wake TerminalDisplay::wait(bool watchInput, std::optional<int> timeoutMs)
+std::optional<TerminalDisplay::Wake> TerminalDisplay::waitWatching(bool watchInput, std::optional<int> timeoutMs,
+                                                                   int watchedFd)
 {
     std::optional<Clock::time_point> deadline;
     if (timeoutMs) {
@@ -139,14 +147,18 @@ TerminalDisplay::Wake TerminalDisplay::wait(bool watchInput, std::optional<int> 
         }
         // With nothing blinking and no timeout the wait costs no wake-ups at all.
         const int pollTimeoutMs = wakeAt ? std::max(0, millisecondsUntil(now, *wakeAt)) : -1;
-        pollfd watched[2] = {{TerminalSetup::wakeFd(), POLLIN, 0},
-                             {watchInput || readingAside ? inputFd_ : -1, POLLIN, 0}};
-        const int ready = poll(watched, 2, pollTimeoutMs);
+        pollfd watched[3] = {{TerminalSetup::wakeFd(), POLLIN, 0},
+                             {watchInput || readingAside ? inputFd_ : -1, POLLIN, 0},
+                             {watchedFd, POLLIN, 0}};
+        const int ready = poll(watched, 3, pollTimeoutMs);
         if (ready > 0 && watched[1].revents != 0) {
             if (watchInput) {
                 return Wake::input;
             }
             readingAside = typeAheadReader_();
+        }
+        if (ready > 0 && watched[2].revents != 0) {
+            return std::nullopt;
         }
         if (deadline && Clock::now() >= *deadline) {
             return Wake::timeout;

@@ -34,6 +34,7 @@ public:
     void showCursor(Console::CursorShape shape) override;
     void ringBell() override;
     void pause(int durationMs) override;
+    bool pauseUntilReadable(int fd, int durationMs) override;
     void restore() override;
 
     enum class Wake {
@@ -43,7 +44,7 @@ public:
     };
     // Waits, keeping the display going, until one of the wakes; with watchInput false
     // the input is not looked at, with no timeout there is no end to the wait.
-    Wake wait(bool watchInput, std::optional<int> timeoutMs);
+    Wake wait(bool watchInput, std::optional<int> timeoutMs) { return *waitWatching(watchInput, timeoutMs, -1); }
 
     // Takes the replies to the probes sent at start out of what the terminal sent.
     void takeReplies(TerminalInput& input);
@@ -60,6 +61,8 @@ private:
 
     void sendProbes();
     void takeCursorReport(int row, int column);
+    // wait, ended also by watchedFd becoming readable, with no wake then.
+    std::optional<Wake> waitWatching(bool watchInput, std::optional<int> timeoutMs, int watchedFd);
     void draw();
     void forgetTerminal(); // something else may have changed what the terminal shows
     void write(const std::string& bytes) const;

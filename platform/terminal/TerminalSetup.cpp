@@ -1,5 +1,7 @@
 #include "TerminalSetup.h"
 
+#include "LastWords.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -90,6 +92,7 @@ void wake()
 
 void onEndingSignal(int signal)
 {
+    LastWords::say();
     putTerminalBack();
     active = 0;
     // The action is back at its default (SA_RESETHAND): raised again, the signal
