@@ -151,6 +151,15 @@ void setPen(std::string& out, const std::optional<Pen>& from, const Pen& to, Col
     }
 }
 
+// Appends the cell's glyph as the capabilities draw it.
+void appendGlyph(std::string& out, Look look, const TerminalCapabilities& capabilities)
+{
+    if (capabilities.colorMode == ColorMode::monochrome && look.foreground == look.background) {
+        look.character = ' '; // without colours, only a blank hides the text
+    }
+    TerminalGlyphs::appendGlyph(out, look.character, capabilities.utf8, capabilities.wideAmbiguous);
+}
+
 int shownColumn(const Console::Page& page) { return std::min(page.cursorColumn, Console::columnCount); }
 
 // Writes one frame's bytes: cells and the cursor in the screen's rows and columns,
@@ -172,7 +181,7 @@ private:
     void moveTo(int row, int column);
     void moveToTerminal(int row, int column); // the terminal's own row and column
     void usePen(const Pen& pen);
-    bool appendCell(std::string& out, Look look) const;
+    bool appendCell(std::string& out, const Look& look) const;
     bool bridgeGap(const Frame& next, int row, int fromColumn, int toColumn);
     void setCursorShape(CursorShape shape);
     ColorMode mode() const { return capabilities_.colorMode; }
@@ -290,13 +299,10 @@ void FrameWriter::usePen(const Pen& pen)
 
 // Appends the cell's glyph; false when the terminal's cursor may not have moved one
 // column: a glyph outside ASCII may take two before the width probe has answered.
-bool FrameWriter::appendCell(std::string& out, Look look) const
+bool FrameWriter::appendCell(std::string& out, const Look& look) const
 {
-    if (mode() == ColorMode::monochrome && look.foreground == look.background) {
-        look.character = ' '; // without colours, only a blank hides the text
-    }
     const std::size_t before = out.size();
-    TerminalGlyphs::appendGlyph(out, look.character, capabilities_.utf8, capabilities_.wideAmbiguous);
+    appendGlyph(out, look, capabilities_);
     // Beside the probed ambiguous ones, the glyphs of 0x80 to 0xFF are letters,
     // lines and signs that every terminal draws narrow.
     return out.size() - before == 1 || (terminal_.glyphWidthsKnown && look.character >= 0x80);
@@ -400,7 +406,6 @@ std::string renderSizeNotice(int columns, int rows, const TerminalCapabilities& 
 std::string renderPageLines(const Console::Page& page, const TerminalCapabilities& capabilities)
 {
     std::string out;
-    const TerminalState noProbe; // widths unknown: the capabilities' promise stands
     for (int row = 1; row <= Console::rowCount; ++row) {
         int lastColumn = Console::columnCount;
         while (lastColumn > 0 && lookOf(page.cell(row, lastColumn), true).blank()) {
@@ -409,10 +414,10 @@ std::string renderPageLines(const Console::Page& page, const TerminalCapabilitie
         std::optional<Pen> pen;
         for (int column = 1; column <= lastColumn; ++column) {
             const Look look = lookOf(page.cell(row, column), true);
-            const Pen next = penFor(look, pen);
+            const Pen next = penFor(look, pen, capabilities.colorMode);
             setPen(out, pen, next, capabilities.colorMode);
             pen = next;
-            appendCell(out, look, capabilities, noProbe);
+            appendGlyph(out, look, capabilities);
         }
         // The terminal's own colours again before the line end, which may scroll and
         // paint the new line in the current background.
