@@ -95,7 +95,11 @@ TerminalCapabilities chooseCapabilities(const TerminalFacts& facts)
     chosen.cursorStyle = cursorStyleOf(facts);
     chosen.utf8 = facts.utf8Locale;
     chosen.backColorErase = facts.backColorErase;
+    chosen.eraseCharacters = facts.eraseCharacters;
     // An entry that is not found is taken for xterm, as everywhere else here.
+    chosen.columnAddress = !facts.terminfoFound || facts.columnAddress;
+    chosen.rowAddress = !facts.terminfoFound || facts.rowAddress;
+    chosen.lineFeedDown = !facts.terminfoFound || facts.lineFeedDown;
     chosen.cursorAddressing = facts.term != "dumb" && (!facts.terminfoFound || facts.cursorAddressing);
     if (facts.terminfoFound) {
         chosen.enterAlternateScreen = facts.enterAlternateScreen;
@@ -128,6 +132,10 @@ TerminalFacts readTerminalFacts(int outputFd)
     facts.cursorShapeKnown = !stringCapability("Ss").empty();
     facts.backColorErase = tigetflag("bce") > 0;
     facts.cursorAddressing = !stringCapability("cup").empty();
+    facts.eraseCharacters = !stringCapability("ech").empty();
+    facts.columnAddress = !stringCapability("hpa").empty();
+    facts.rowAddress = !stringCapability("vpa").empty();
+    facts.lineFeedDown = stringCapability("cud1") == "\n";
     facts.enterAlternateScreen = stringCapability("smcup");
     facts.leaveAlternateScreen = stringCapability("rmcup");
     facts.hideCursor = stringCapability("civis");

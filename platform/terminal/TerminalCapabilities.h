@@ -31,6 +31,10 @@ struct TerminalFacts {
     bool rgbFlag = false;       // terminfo RGB: colour numbers are 24-bit values
     bool cursorShapeKnown = false; // terminfo Ss
     bool backColorErase = false;   // terminfo bce: erasing fills with the current background
+    bool eraseCharacters = false;  // terminfo ech
+    bool columnAddress = false;    // terminfo hpa
+    bool rowAddress = false;       // terminfo vpa
+    bool lineFeedDown = false;     // terminfo cud1 is LF
     bool cursorAddressing = false; // terminfo cup
     // The terminfo strings the front end uses; empty where the entry has none.
     std::string enterAlternateScreen; // smcup
@@ -51,8 +55,16 @@ struct TerminalCapabilities {
     // calculator's "±" and "─") two columns wide; found out by a probe after start.
     bool wideAmbiguous = false;
     // Erasing fills with the current background colour, so an erase can paint the
-    // margin around the screen.
+    // margin around the screen, and runs of blanks.
     bool backColorErase = false;
+    bool eraseCharacters = false; // ECH (and EL, which every terminal with it has)
+    bool columnAddress = true;    // CHA
+    bool rowAddress = true;       // VPA
+    bool lineFeedDown = true;     // LF goes down a row, as a VT100's does
+    // What the program writes reaches the terminal unchanged (no OPOST, or no
+    // ONLCR, OCRNL and ONOCR), so that CR and LF are moves; found once the
+    // terminal's mode is set.
+    bool outputUnprocessed = false;
     // The DECSCUSR parameter of the cursor style the terminal reported at start;
     // empty where no report came, and the terminal's default is put back instead.
     std::string cursorStyleFound;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utility>
 
@@ -14,6 +15,11 @@ namespace {
 // A terminal answers in a few milliseconds, a slow one (over a remote link) in about
 // a second; one that never does must not hold up the end longer.
 constexpr int replyWaitMs = 1000;
+// A terminal at hand answers the width probes within a millisecond or two. The first
+// frame waits as long for them, so that its glyphs outside ASCII can follow one
+// another without a cursor move after each; one over a slow link, or one that never
+// answers, gets the frame after this long, drawn without knowing the widths.
+constexpr int widthReplyWaitMs = 200;
 
 // The width probes: "±" at row 2 and "─" at row 3, each followed by DSR 6 (report
 // the cursor position). Where the glyph is drawn two columns wide the report says
@@ -26,6 +32,16 @@ constexpr std::string_view cursorStyleRequest = "\x1bP$q q\x1b\\";
 // DA1 (primary device attributes), which every terminal answers, and in order: once
 // its reply is in, no reply to an earlier probe is still on its way to the shell.
 constexpr std::string_view lastProbe = "\x1b[c";
+
+// CR and LF move the cursor only where nothing turns them into other bytes on the way.
+bool outputUnprocessed(int fd)
+{
+    termios mode{};
+    if (fd < 0 || tcgetattr(fd, &mode) != 0) {
+        return false;
+    }
+    return (mode.c_oflag & OPOST) == 0 || (mode.c_oflag & (ONLCR | OCRNL | ONOCR)) == 0;
+}
 
 int millisecondsUntil(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
 {
@@ -49,6 +65,7 @@ void TerminalDisplay::enterTextMode()
     entered_ = true;
     const bool readsKeys = inputFd_ >= 0;
     TerminalSetup::enter(readsKeys ? inputFd_ : outputFd_, outputFd_, readsKeys, capabilities_);
+    capabilities_.outputUnprocessed = outputUnprocessed(outputFd_);
     readSize();
     // Without the terminal's input there is no way to read the replies.
     if (readsKeys && outputFd_ >= 0) {
@@ -57,7 +74,7 @@ void TerminalDisplay::enterTextMode()
 }
 
 // The probes are not waited for: the program starts at once, and each reply is
-// taken when it comes.
+// taken when it comes. Only the first frame waits a moment for the widths.
 void TerminalDisplay::sendProbes()
 {
     std::string probes;
@@ -65,6 +82,7 @@ void TerminalDisplay::sendProbes()
     if (capabilities_.utf8) {
         probes += widthProbeCodes;
         widthProbesAwaited_ = widthProbeCount;
+        widthsDue_ = Clock::now() + std::chrono::milliseconds(widthReplyWaitMs);
         forgetTerminal(); // the probes' glyphs move the cursor
     }
     if (capabilities_.cursorStyle == CursorStyle::decscusr) {
@@ -116,6 +134,7 @@ void TerminalDisplay::restore()
     if (!entered_ || restored_) {
         return;
     }
+    widthsDue_.reset();
     draw(); // the last refresh, not yet written
     // Replies still on their way would reach the shell as typed text.
     if (repliesDue_) {
@@ -142,8 +161,10 @@ std::optional<TerminalDisplay::Wake> TerminalDisplay::waitWatching(bool watchInp
         const auto now = Clock::now();
         keepBlinking(now);
         std::optional<Clock::time_point> wakeAt = deadline;
-        if (nextBlink_ && (!wakeAt || *nextBlink_ < *wakeAt)) {
-            wakeAt = nextBlink_;
+        for (const auto& due : {nextBlink_, widthsDue_}) {
+            if (due && (!wakeAt || *due < *wakeAt)) {
+                wakeAt = due;
+            }
         }
         // With nothing blinking and no timeout the wait costs no wake-ups at all.
         const int pollTimeoutMs = wakeAt ? std::max(0, millisecondsUntil(now, *wakeAt)) : -1;
@@ -212,6 +233,10 @@ void TerminalDisplay::draw()
         return;
     }
     noticeShown_ = false;
+    if (widthsDue_ && !terminal_.glyphWidthsKnown && Clock::now() < *widthsDue_) {
+        return;
+    }
+    widthsDue_.reset();
     if (!hasBlinkingCells(page_)) {
         nextBlink_.reset();
         blinkVisible_ = true;

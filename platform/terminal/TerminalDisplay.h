@@ -88,6 +88,8 @@ private:
 
     TerminalSize size_;
     int widthProbesAwaited_ = 0;
+    // Until then the first frame waits for the widths; none: it waits no more.
+    std::optional<Clock::time_point> widthsDue_;
     // The device attributes asked for behind the probes have not answered yet, so
     // replies are still on their way.
     bool repliesDue_ = false;

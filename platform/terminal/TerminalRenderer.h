@@ -3,6 +3,8 @@
 #include "ConsoleDevices.h"
 #include "Screen.h"
 #include "TerminalCapabilities.h"
+#include "TerminalCursorMoves.h"
+#include "TerminalLooks.h"
 
 #include <optional>
 #include <string>
@@ -44,23 +46,11 @@ struct Frame {
 // never writes row 25, and 80x24 is the size most terminals open at.
 bool fitsTerminal(const Frame& frame);
 
-// The colours the terminal's SGR state draws in, as the screen numbers them.
-struct Pen {
-    int foreground = 7;
-    int background = 0;
-    // Without colours, reverse video stands for a background lighter than the text.
-    bool reverse = false;
-
-    friend bool operator==(const Pen&, const Pen&) = default;
-};
-
 // What the terminal holds beyond its cells, carried from one frame to the next so
 // that a small change costs only its own bytes. Anything else that writes to the
 // terminal (or may have, as after a stop or a resize) makes it unknown again.
 struct TerminalState {
-    // In the screen's rows and columns. 0: where the cursor stands is not known.
-    int cursorRow = 0;
-    int cursorColumn = 0;
+    CursorPosition cursor; // in the terminal's rows and columns
     std::optional<Pen> pen; // none: not known
     // The width probe has answered, so glyphs outside ASCII take the one column the
     // capabilities promise.
@@ -68,20 +58,17 @@ struct TerminalState {
 
     void forget()
     {
-        cursorRow = 0;
-        cursorColumn = 0;
+        cursor = {};
         pen.reset();
     }
 };
 
-// The 16 colours of the VGA text palette as 0xRRGGBB.
-extern const std::uint32_t vgaPalette[16];
-
 // The bytes that turn a terminal showing `previous` into one showing `next`: only
-// the cells that look different are written, the cursor follows. With no previous
+// the cells that look different are written (runs of blanks erased where the
+// terminal erases in the current background), the cursor follows. With no previous
 // frame, or one for another size (at start, after a resize), the terminal is
-// cleared to black and every cell written. `terminal` is what the terminal holds
-// before, and after, the bytes.
+// cleared to black first. `terminal` is what the terminal holds before, and after,
+// the bytes.
 std::string renderFrame(const std::optional<Frame>& previous, const Frame& next, const TerminalCapabilities& capabilities,
                         TerminalState& terminal);
 // The same from a terminal of which nothing is known beyond `previous`.

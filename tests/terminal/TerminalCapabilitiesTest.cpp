@@ -123,6 +123,59 @@ TEST(TerminalCapabilitiesTest, ReadsTheTerminfoEntry)
     EXPECT_TRUE(xterm.backColorErase);
 }
 
+// The moves and erases beyond CUP that each entry promises.
+struct EntryCase {
+    const char* term;
+    bool backColorErase;
+    bool eraseCharacters;
+    bool columnAndRowAddress;
+    bool lineFeedDown;
+};
+
+class TerminalEntryTest : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(TerminalEntryTest, TellsTheMovesAndErasesTheTerminalTakes)
+{
+    const EntryCase& entry = GetParam();
+    const char* saved = std::getenv("TERM");
+    const std::string savedTerm = saved != nullptr ? saved : "";
+    setenv("TERM", entry.term, 1);
+    const TerminalFacts facts = readTerminalFacts(-1);
+    if (saved != nullptr) {
+        setenv("TERM", savedTerm.c_str(), 1);
+    } else {
+        unsetenv("TERM");
+    }
+
+    ASSERT_TRUE(facts.terminfoFound) << entry.term;
+    const TerminalCapabilities chosen = chooseCapabilities(facts);
+    EXPECT_EQ(chosen.backColorErase, entry.backColorErase);
+    EXPECT_EQ(chosen.eraseCharacters, entry.eraseCharacters);
+    EXPECT_EQ(chosen.columnAddress, entry.columnAndRowAddress);
+    EXPECT_EQ(chosen.rowAddress, entry.columnAndRowAddress);
+    EXPECT_EQ(chosen.lineFeedDown, entry.lineFeedDown);
+    EXPECT_FALSE(chosen.outputUnprocessed) << "known only once the terminal's mode is set";
+}
+
+// tmux and GNU screen entries promise no bce; vt220 has no CHA or VPA; PuTTY's entry
+// moves down with IND rather than LF.
+INSTANTIATE_TEST_SUITE_P(Entries, TerminalEntryTest,
+                         testing::Values(EntryCase{"xterm-256color", true, true, true, true},
+                                         EntryCase{"tmux-256color", false, false, true, true},
+                                         EntryCase{"screen-256color", false, false, true, true},
+                                         EntryCase{"linux", true, true, true, true},
+                                         EntryCase{"vt220", false, true, false, true},
+                                         EntryCase{"putty-256color", true, true, true, false}));
+
+TEST(TerminalCapabilitiesTest, AnUnknownTerminalMovesAsXtermButErasesNothing)
+{
+    const TerminalCapabilities unknown = chooseCapabilities(unknownTerminal());
+    EXPECT_TRUE(unknown.columnAddress);
+    EXPECT_TRUE(unknown.rowAddress);
+    EXPECT_TRUE(unknown.lineFeedDown);
+    EXPECT_FALSE(unknown.backColorErase);
+}
+
 TEST(TerminalSetupTest, RestoreCodesUndoEverythingTheEnterCodesDo)
 {
     TerminalCapabilities capabilities = chooseCapabilities(factsFor("tmux-256color", 256));

@@ -14,7 +14,7 @@ namespace {
 using Wake = TerminalDisplay::Wake;
 
 constexpr std::string_view notice = "Please enlarge the window";
-constexpr std::string_view erase = "\x1b[2J";
+constexpr std::string_view erase = "\x1b[H\x1b[J";
 
 // A display on a pseudo-terminal of the given size, showing a screen with the title.
 class DisplayOnTerminal : public testing::Test {
@@ -63,7 +63,7 @@ TEST_F(DisplayOnTerminal, AResizeSignalRedrawsOnlyWhenTheSizeChanged)
     const std::string redrawn = terminal_.readWritten();
     EXPECT_NE(redrawn.find(erase), std::string::npos);
     // Two rows and ten columns of margin before the screen's first cell.
-    EXPECT_NE(redrawn.find("\x1b[3;11H             \x1b[93mTallyrex"), std::string::npos)
+    EXPECT_NE(redrawn.find("\x1b[3;11H             Tallyrex"), std::string::npos)
         << testing::PrintToString(redrawn);
 }
 

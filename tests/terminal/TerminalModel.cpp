@@ -27,9 +27,11 @@ std::vector<int> numbersOf(std::string_view parameters)
 
 } // namespace
 
-TerminalModel::TerminalModel(int columns, int rows, bool backColorErase)
-    : columns_(columns), rows_(rows), backColorErase_(backColorErase),
-      cells_(static_cast<std::size_t>(columns * rows))
+TerminalModel::TerminalModel(int columns, int rows, const TerminalCapabilities& capabilities)
+    : columns_(columns), rows_(rows), backColorErase_(capabilities.backColorErase),
+      carriageReturnTaken_(capabilities.outputUnprocessed),
+      lineFeedTaken_(capabilities.outputUnprocessed && capabilities.lineFeedDown),
+      eraseCharactersTaken_(capabilities.eraseCharacters), cells_(static_cast<std::size_t>(columns * rows))
 {
 }
 
@@ -94,8 +96,18 @@ void TerminalModel::ground(std::uint8_t byte)
     } else if (byte == escapeByte) {
         state_ = State::escape;
     } else if (byte == '\b') {
+        EXPECT_FALSE(wrapPending_) << "BS while the cursor waits to wrap";
         wrapPending_ = false;
         cursorColumn_ = std::max(1, cursorColumn_ - 1);
+    } else if (byte == '\r') {
+        EXPECT_TRUE(carriageReturnTaken_) << "CR where the output is post-processed";
+        wrapPending_ = false;
+        cursorColumn_ = 1;
+    } else if (byte == '\n') {
+        EXPECT_TRUE(lineFeedTaken_) << "LF where the output is post-processed";
+        EXPECT_FALSE(wrapPending_) << "LF while the cursor waits to wrap";
+        EXPECT_LT(cursorRow_, rows_) << "the terminal would scroll";
+        cursorRow_ = std::min(cursorRow_ + 1, rows_);
     } else if (byte != '\a') {
         ADD_FAILURE() << "control byte " << static_cast<int>(byte);
     }
@@ -123,6 +135,14 @@ void TerminalModel::put(const std::string& glyph)
 void TerminalModel::control(std::string_view parameters, char final)
 {
     const bool isPrivate = parameters.starts_with('?');
+    // A count or position of 0 or none is 1.
+    const int first = std::max(1, isPrivate ? 0 : numbersOf(parameters)[0]);
+    // Terminals disagree on where a move from a cursor waiting to wrap goes; only the
+    // absolute ones are the same everywhere.
+    const auto notWaitingToWrap = [this, final] {
+        EXPECT_FALSE(wrapPending_) << "CSI " << final << " while the cursor waits to wrap";
+        wrapPending_ = false;
+    };
     switch (final) {
     case 'H': {
         const std::vector<int> numbers = numbersOf(parameters);
@@ -135,9 +155,34 @@ void TerminalModel::control(std::string_view parameters, char final)
         wrapPending_ = false;
         return;
     }
-    case 'J':
-        EXPECT_EQ(parameters, "2") << "only ED 2 is modelled";
-        eraseDisplay();
+    case 'A': notWaitingToWrap(); cursorRow_ = std::max(1, cursorRow_ - first); return;                  // CUU
+    case 'B': notWaitingToWrap(); cursorRow_ = std::min(rows_, cursorRow_ + first); return;              // CUD
+    case 'C': notWaitingToWrap(); cursorColumn_ = std::min(columns_, cursorColumn_ + first); return;     // CUF
+    case 'D': notWaitingToWrap(); cursorColumn_ = std::max(1, cursorColumn_ - first); return;            // CUB
+    case 'G': wrapPending_ = false; cursorColumn_ = std::min(columns_, first); return;                   // CHA
+    case 'd': notWaitingToWrap(); cursorRow_ = std::min(rows_, first); return;                           // VPA
+    case 'X': // ECH
+        EXPECT_TRUE(eraseCharactersTaken_) << "ECH on a terminal without it";
+        notWaitingToWrap();
+        erase(cursorRow_, cursorColumn_, std::min(columns_, cursorColumn_ + first - 1));
+        return;
+    case 'K': // EL
+        EXPECT_TRUE(parameters.empty() || parameters == "0") << "only EL 0 is modelled";
+        notWaitingToWrap();
+        erase(cursorRow_, cursorColumn_, columns_);
+        return;
+    case 'J': // ED
+        if (parameters == "2") {
+            for (int row = 1; row <= rows_; ++row) {
+                erase(row, 1, columns_);
+            }
+            return;
+        }
+        EXPECT_TRUE(parameters.empty() || parameters == "0") << "only ED 0 and 2 are modelled";
+        erase(cursorRow_, cursorColumn_, columns_);
+        for (int row = cursorRow_ + 1; row <= rows_; ++row) {
+            erase(row, 1, columns_);
+        }
         return;
     case 'm': selectGraphicRendition(parameters); return;
     case 'h':
@@ -198,13 +243,15 @@ void TerminalModel::selectGraphicRendition(std::string_view parameters)
     }
 }
 
-void TerminalModel::eraseDisplay()
+void TerminalModel::erase(int row, int fromColumn, int toColumn)
 {
     Cell erased;
     if (backColorErase_) {
         erased.background = pen_.background;
     }
-    std::fill(cells_.begin(), cells_.end(), erased);
+    for (int column = fromColumn; column <= toColumn; ++column) {
+        cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))] = erased;
+    }
 }
 
 std::uint32_t TerminalModel::rgbOf(Color color, bool foreground)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TerminalCapabilities.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,9 +33,10 @@ public:
         bool blank() const { return glyph == " "; }
     };
 
-    // backColorErase: an erase fills with the current background (terminfo bce);
-    // otherwise with the default one.
-    TerminalModel(int columns, int rows, bool backColorErase);
+    // As the capabilities describe it: an erase fills with the current background
+    // where they say bce, otherwise with the default one; CR, LF and ECH come only
+    // where they say the terminal gets them as they are and knows them.
+    TerminalModel(int columns, int rows, const TerminalCapabilities& capabilities);
 
     void feed(std::string_view bytes);
 
@@ -56,11 +59,14 @@ private:
     void put(const std::string& glyph);
     void control(std::string_view parameters, char final);
     void selectGraphicRendition(std::string_view parameters);
-    void eraseDisplay();
+    void erase(int row, int fromColumn, int toColumn);
 
     int columns_;
     int rows_;
     bool backColorErase_;
+    bool carriageReturnTaken_;
+    bool lineFeedTaken_;
+    bool eraseCharactersTaken_;
     std::vector<Cell> cells_;
     Cell pen_; // the attributes written cells get
     int cursorRow_ = 1;

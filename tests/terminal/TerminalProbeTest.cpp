@@ -16,7 +16,7 @@ constexpr std::string_view deviceAttributesRequest = "\x1b[c";
 constexpr std::string_view deviceAttributesReply = "\x1b[?62;22c";
 constexpr std::string_view restoreEnd = "\x1b[?2004l"; // the last of the restoring codes
 
-TEST(TerminalProbeTest, WideAmbiguousReplyRedrawsWithStandInsAndTheEndWaitsForTheRest)
+TEST(TerminalProbeTest, TheFirstFrameWaitsForTheWidthsAndAWideReplyDrawsItWithStandIns)
 {
     PseudoTerminal terminal;
     ASSERT_TRUE(terminal.opened());
@@ -30,21 +30,20 @@ TEST(TerminalProbeTest, WideAmbiguousReplyRedrawsWithStandInsAndTheEndWaitsForTh
     display.enterTextMode();
     display.refresh(screen);
     EXPECT_EQ(display.wait(false, 0), TerminalDisplay::Wake::timeout); // a refresh goes out when the program waits
-    // The entering codes hide the cursor, the first frame ends by hiding it; the
-    // probes go out between the two, before the first frame, and the device
-    // attributes request last.
-    const std::string start = terminal.readUntil(capabilities.hideCursor, 2);
-    const auto probes = start.find(std::string(widthProbes) + std::string(deviceAttributesRequest));
-    const auto firstFrame = start.find("\x1b[2J\x1b[93m\xC2\xB1");
-    ASSERT_NE(probes, std::string::npos);
-    ASSERT_NE(firstFrame, std::string::npos);
-    EXPECT_LT(probes, firstFrame);
+    // The entering codes hide the cursor, then the probes go out, the device
+    // attributes request last; the first frame waits for the widths.
+    const std::string start = terminal.readUntil(deviceAttributesRequest);
+    EXPECT_NE(start.find(std::string(widthProbes) + std::string(deviceAttributesRequest)), std::string::npos);
+    EXPECT_EQ(start.find("\x1b[J"), std::string::npos) << "a frame before the widths are known";
 
-    // One reply says "±" took two columns; it is no key, and the screen is drawn again.
+    // One reply says "±" took two columns; it is no key, and the frame comes at once,
+    // with stand-ins, and only once.
     terminal.send("\x1b[2;3R5");
     EXPECT_EQ(keyboard.nextKey(), Console::characterKey('5'));
-    const std::string redrawn = terminal.readUntil(capabilities.hideCursor);
-    EXPECT_NE(redrawn.find("\x1b[2J\x1b[93m+"), std::string::npos);
+    const std::string drawn = terminal.readUntil(capabilities.hideCursor);
+    EXPECT_NE(drawn.find("\x1b[J+"), std::string::npos);
+    EXPECT_EQ(drawn.find("\xC2\xB1"), std::string::npos);
+    EXPECT_EQ(drawn.find("\x1b[J", drawn.find("\x1b[J") + 1), std::string::npos);
 
     // The other reply and the device attributes are still out: the end reads up to
     // the last, so that nothing reaches the shell, and asks nothing more.
@@ -52,6 +51,29 @@ TEST(TerminalProbeTest, WideAmbiguousReplyRedrawsWithStandInsAndTheEndWaitsForTh
     display.restore();
     EXPECT_EQ(terminal.readUntil(restoreEnd).find(deviceAttributesRequest), std::string::npos);
     EXPECT_FALSE(terminal.inputWaiting());
+}
+
+TEST(TerminalProbeTest, WithoutRepliesTheFirstFrameComesAMomentLaterPlacingEachGlyphOutsideAscii)
+{
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    TerminalCapabilities capabilities;
+    capabilities.colorMode = ColorMode::sixteen;
+    TerminalDisplay display(capabilities, terminal.fd(), terminal.fd());
+    TerminalKeyboard keyboard(display, terminal.fd());
+    Console::Screen screen;
+    screen.pages[0].cell(1, 1) = Console::Cell{0xF1, Console::attributeFor(14, 0)}; // ±
+    screen.pages[0].cell(1, 2) = Console::Cell{0xC4, Console::attributeFor(14, 0)}; // ─
+    display.enterTextMode();
+    terminal.readWritten();
+
+    display.refresh(screen);
+    EXPECT_EQ(display.wait(false, 500), TerminalDisplay::Wake::timeout);
+
+    // Each glyph may have taken two columns: the next is placed by its column.
+    EXPECT_NE(terminal.readWritten().find("\x1b[J\xC2\xB1\x1b[2G\xE2\x94\x80"), std::string::npos);
+    terminal.send("\x1b[2;2R\x1b[3;2R" + std::string(deviceAttributesReply));
+    display.restore();
 }
 
 struct CursorStyleCase {

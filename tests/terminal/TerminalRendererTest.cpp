@@ -42,13 +42,28 @@ TEST(TerminalRendererTest, FirstFrameClearsAndWritesEveryCellThenNothingIsLeftTo
 
     const std::string first = renderFrame(std::nullopt, frame, capabilities);
 
-    // The erase paints in black; the cursor stands at home after it, and the text
-    // changes only the pen's foreground.
-    EXPECT_EQ(first.rfind("\x1b[0;37;40m\x1b[H\x1b[2J ", 0), 0u);
-    EXPECT_NE(first.find(" \x1b[93mTallyrex"), std::string::npos);
-    EXPECT_EQ(count(first, " "), 80u * 25u - 8u); // every blank written, in black
+    // The erase paints in the terminal's own background, not black: every blank is
+    // written, in black, in the pen of the first text.
+    EXPECT_EQ(first.rfind("\x1b[0;93;40m\x1b[H\x1b[J             Tallyrex ", 0), 0u);
+    EXPECT_EQ(count(first, " "), 80u * 25u - 8u);
     EXPECT_TRUE(first.ends_with(capabilities.hideCursor));
     EXPECT_EQ(renderFrame(frame, frame, capabilities), "");
+}
+
+TEST(TerminalRendererTest, WhereTheEraseIsBlackTheFirstFrameWritesOnlyWhatIsNot)
+{
+    TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
+    capabilities.backColorErase = true;
+    Frame frame;
+    write(frame.page, 1, 14, "Tallyrex", attributeFor(14, 0));
+    write(frame.page, 3, 1, "  ", attributeFor(7, 1));
+
+    EXPECT_EQ(renderFrame(std::nullopt, frame, capabilities),
+              "\x1b[0;93;40m\x1b[H\x1b[J\x1b[13CTallyrex\x1b[3H\x1b[44m  " + capabilities.hideCursor);
+    // Without colours the terminal's own background is the black.
+    const TerminalCapabilities monochrome = capabilitiesWith(ColorMode::monochrome);
+    EXPECT_EQ(renderFrame(std::nullopt, frame, monochrome),
+              "\x1b[0m\x1b[H\x1b[J\x1b[13C\x1b[1mTallyrex\x1b[3H  " + monochrome.hideCursor); // a bold blank is a blank
 }
 
 TEST(TerminalRendererTest, OneChangedCellWritesAHandfulOfBytes)
@@ -72,8 +87,109 @@ TEST(TerminalRendererTest, ChangedLineIsWrittenWithoutTouchingOtherRows)
 
     const std::string bytes = renderFrame(before, after, capabilities);
 
-    // The trailing blank looks as before; the second run changes the foreground alone.
-    EXPECT_EQ(bytes, "\x1b[6;12H\x1b[0;33;40mNext Calculation:\x1b[6;46H\x1b[31m36.00000");
+    // The trailing blank looks as before, and so do the cells up to the second run,
+    // which changes the foreground alone.
+    EXPECT_EQ(bytes, "\x1b[6;12H\x1b[0;33;40mNext Calculation:\x1b[17C\x1b[31m36.00000");
+}
+
+// Row 6 of a tape on a terminal that erases in the current background: the prompt
+// moved down a row, a rule and a total beside it.
+struct EraseCase {
+    const char* what;
+    TerminalSize size;
+    ColorMode mode;
+    bool backColorErase;
+    bool eraseCharacters;
+    const char* bytes;
+};
+
+void PrintTo(const EraseCase& erase, std::ostream* out) { *out << erase.what; }
+
+class TerminalRendererEraseTest : public testing::TestWithParam<EraseCase> {};
+
+TEST_P(TerminalRendererEraseTest, RunsOfBlanksAreErasedWhereTheEraseTakesTheirBackground)
+{
+    const EraseCase& erase = GetParam();
+    TerminalCapabilities capabilities = capabilitiesWith(erase.mode);
+    capabilities.backColorErase = erase.backColorErase;
+    capabilities.eraseCharacters = erase.eraseCharacters;
+    Frame before;
+    before.size = erase.size;
+    write(before.page, 6, 12, "Next Calculation:", attributeFor(6, 0));
+    write(before.page, 6, 49, std::string(16, '\xC4'), attributeFor(6, 0));
+    write(before.page, 6, 74, "0.000", attributeFor(8, 0));
+    write(before.page, 8, 1, std::string(80, ' '), attributeFor(7, 1));
+    Frame after = before;
+    write(after.page, 6, 12, std::string(53, ' '), attributeFor(7, 0));
+    write(after.page, 8, 1, std::string(80, ' '), attributeFor(7, 0));
+    TerminalState terminal{{30, 30}, Pen{7, 0}, true};
+
+    EXPECT_EQ(renderFrame(before, after, capabilities, terminal), erase.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalRendererEraseTest,
+    testing::Values(
+        // ECH over the run, from the row's start where that is the shorter move; EL
+        // for a row's end.
+        EraseCase{"bce", {80, 25}, ColorMode::sixteen, true, true, "\x1b[6H\x1b[73X\x1b[8H\x1b[K"},
+        EraseCase{"bce, 256 colours", {80, 25}, ColorMode::indexed256, true, true, "\x1b[6H\x1b[73X\x1b[8H\x1b[K"},
+        EraseCase{"bce, a larger window", {100, 30}, ColorMode::sixteen, true, true,
+                  "\x1b[8;11H\x1b[73X\x1b[2B\x1b[K"},
+        // Without bce an erase would paint the terminal's own background; vt220 has no
+        // ECH; without colours an erase would drop the reverse video of light blanks.
+        EraseCase{"no bce", {80, 25}, ColorMode::sixteen, false, true,
+                  "\x1b[6;12H                 \x1b[20C                \x1b[8H"
+                  "                                                                                "},
+        EraseCase{"no ECH", {80, 25}, ColorMode::sixteen, true, false,
+                  "\x1b[6;12H                 \x1b[20C                \x1b[8H"
+                  "                                                                                "},
+        EraseCase{"no colours", {80, 25}, ColorMode::monochrome, true, true,
+                  "\x1b[6;12H                 \x1b[20C                \x1b[8H"
+                  "                                                                                "}));
+
+TEST(TerminalRendererTest, EraseToTheRowsEndBesideAMarginOnlyOnBlack)
+{
+    TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
+    capabilities.backColorErase = true;
+    capabilities.eraseCharacters = true;
+    Frame before;
+    before.size = {100, 25};
+    Frame after = before;
+    write(after.page, 1, 41, std::string(40, ' '), attributeFor(7, 1)); // a blue bar to the screen's edge
+    TerminalState terminal{{1, 1}, Pen{7, 0}, true};
+
+    // ECH, however long: EL would paint the black margin right of the screen blue.
+    EXPECT_EQ(renderFrame(before, after, capabilities, terminal), "\x1b[50C\x1b[44m\x1b[40X");
+    after.size = before.size = {80, 25};
+    terminal = {{1, 1}, Pen{7, 0}, true};
+    EXPECT_EQ(renderFrame(before, after, capabilities, terminal), "\x1b[40C\x1b[44m\x1b[K");
+}
+
+// A line written to the last column: where the screen ends at the terminal's edge the
+// cursor waits to wrap, and only CR or an absolute move is the same everywhere then.
+TEST(TerminalRendererTest, AfterTheLastColumnTheCursorIsPlacedAbsolutely)
+{
+    TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
+    capabilities.outputUnprocessed = true;
+    Frame before;
+    Frame after = before;
+    after.page.cell(3, 80) = Console::Cell{'X', attributeFor(7, 0)};
+    after.page.cell(4, 1) = Console::Cell{'Y', attributeFor(7, 0)};
+    TerminalState terminal{{3, 80}, Pen{7, 0}, true};
+
+    EXPECT_EQ(renderFrame(before, after, capabilities, terminal), "X\r\nY");
+    EXPECT_EQ(terminal.cursor, (CursorPosition{4, 2}));
+
+    TerminalCapabilities postProcessed = capabilities; // CR and LF may not arrive as such
+    postProcessed.outputUnprocessed = false;
+    terminal = {{3, 80}, Pen{7, 0}, true};
+    EXPECT_EQ(renderFrame(before, after, postProcessed, terminal), "X\x1b[4HY");
+
+    // Beside a margin the cursor moves on into it, and relative moves go on.
+    before.size = after.size = {82, 25};
+    terminal = {{3, 81}, Pen{7, 0}, true};
+    EXPECT_EQ(renderFrame(before, after, capabilities, terminal), "X\x1b[2G\nY");
 }
 
 struct ColourCase {
@@ -98,7 +214,7 @@ TEST_P(TerminalRendererColourTest, WritesThePensSgr)
     Frame after = before;
     after.page.cell(1, 1) = Console::Cell{'A', attributeFor(colour.foreground, colour.background)};
 
-    EXPECT_EQ(renderFrame(before, after, capabilitiesWith(colour.mode)), std::string("\x1b[1;1H") + colour.sgr + "A");
+    EXPECT_EQ(renderFrame(before, after, capabilitiesWith(colour.mode)), std::string("\x1b[H") + colour.sgr + "A");
 }
 
 // The PC's colour numbers put blue first, ANSI's red; a background of 8 to 15
@@ -145,7 +261,7 @@ TEST(TerminalRendererTest, BlinkingWithoutColoursBlanksTheText)
     Frame hidden = visible;
     hidden.blinkVisible = false;
 
-    EXPECT_EQ(renderFrame(visible, hidden, capabilitiesWith(ColorMode::monochrome)), "\x1b[1;1H\x1b[0m  ");
+    EXPECT_EQ(renderFrame(visible, hidden, capabilitiesWith(ColorMode::monochrome)), "\x1b[H\x1b[0m  ");
 }
 
 TEST(TerminalRendererTest, CursorShowsOnlyWhileALineIsReadInTheShapeOfTheMode)
@@ -215,8 +331,7 @@ TEST(TerminalRendererTest, CarriedStateLetsAnEchoedCharacterAndABackspaceStandAl
     EXPECT_EQ(renderFrame(prompt.frame, typed, capabilities, prompt.terminal), "1");
     // BS back over the digit, a blank in the pen at hand, BS again.
     EXPECT_EQ(renderFrame(typed, prompt.frame, capabilities, prompt.terminal), "\b \b");
-    EXPECT_EQ(prompt.terminal.cursorRow, 6);
-    EXPECT_EQ(prompt.terminal.cursorColumn, 29);
+    EXPECT_EQ(prompt.terminal.cursor, (CursorPosition{6, 29}));
 }
 
 TEST(TerminalRendererTest, StateMadeUnknownWritesTheFullFormAgain)
@@ -230,8 +345,8 @@ TEST(TerminalRendererTest, StateMadeUnknownWritesTheFullFormAgain)
     prompt.terminal.forget();
     EXPECT_EQ(renderFrame(prompt.frame, typed, capabilities, prompt.terminal), "\x1b[6;29H\x1b[0;93;40m1");
     // With no previous frame the state is forgotten however it came.
-    TerminalState stale{6, 29, Pen{14, 0}, false};
-    EXPECT_EQ(renderFrame(std::nullopt, typed, capabilities, stale).rfind("\x1b[0;37;40m\x1b[H\x1b[2J ", 0), 0u);
+    TerminalState stale{{6, 29}, Pen{14, 0}, false};
+    EXPECT_EQ(renderFrame(std::nullopt, typed, capabilities, stale).rfind("\x1b[0;93;40m\x1b[H\x1b[J", 0), 0u);
 }
 
 struct PenCase {
@@ -299,13 +414,16 @@ TEST(TerminalRendererTest, GlyphsOutsideAsciiFollowOneAnotherOnceTheirWidthIsKno
 TEST(TerminalRendererTest, GlyphsOutsideAsciiAreFollowedByACursorMove)
 {
     // Until the width probe answers a glyph may take two columns: the next cell is
-    // placed rather than assumed.
+    // placed by its column rather than assumed.
     const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
     const Frame before;
     Frame after = before;
     write(after.page, 1, 14, "\xF1T", attributeFor(14, 0));
 
-    EXPECT_EQ(renderFrame(before, after, capabilities), "\x1b[1;14H\x1b[0;93;40m\xC2\xB1\x1b[1;15HT");
+    EXPECT_EQ(renderFrame(before, after, capabilities), "\x1b[1;14H\x1b[0;93;40m\xC2\xB1\x1b[15GT");
+    TerminalCapabilities withoutColumnAddress = capabilities;
+    withoutColumnAddress.columnAddress = false;
+    EXPECT_EQ(renderFrame(before, after, withoutColumnAddress), "\x1b[1;14H\x1b[0;93;40m\xC2\xB1\x1b[1;15HT");
 }
 
 TEST(TerminalRendererTest, StandInsKeepEveryColumnWhereGlyphsWouldBeWide)
@@ -319,8 +437,8 @@ TEST(TerminalRendererTest, StandInsKeepEveryColumnWhereGlyphsWouldBeWide)
     write(after.page, 1, 1, "\xF1 Tallyrex \xF1 \xAF\xC4\xC4\x80", attributeFor(14, 0));
 
     // "»" and "Ç" are not ambiguous: they keep their glyphs.
-    EXPECT_EQ(renderFrame(before, after, wide), "\x1b[1;1H\x1b[0;93;40m+ Tallyrex + \xC2\xBB\x1b[1;15H--\xC3\x87");
-    EXPECT_EQ(renderFrame(before, after, ascii), "\x1b[1;1H\x1b[0;93;40m+ Tallyrex + >--C");
+    EXPECT_EQ(renderFrame(before, after, wide), "\x1b[H\x1b[0;93;40m+ Tallyrex + \xC2\xBB\x1b[15G--\xC3\x87");
+    EXPECT_EQ(renderFrame(before, after, ascii), "\x1b[H\x1b[0;93;40m+ Tallyrex + >--C");
 }
 
 TEST(TerminalRendererTest, SizeNoticeFitsTheWindow)

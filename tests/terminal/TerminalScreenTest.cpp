@@ -24,6 +24,8 @@ TerminalCapabilities capabilitiesFor(ColorMode mode, bool backColorErase)
     capabilities.colorMode = mode;
     capabilities.cursorStyle = CursorStyle::decscusr;
     capabilities.backColorErase = backColorErase;
+    capabilities.eraseCharacters = true;
+    capabilities.outputUnprocessed = true; // as in the program's raw mode
     return capabilities;
 }
 
@@ -132,7 +134,7 @@ TEST_P(TerminalScreenTest, TheScreenStandsInTheMiddleOnBlack)
 {
     const auto& [size, backColorErase, mode] = GetParam();
     const TerminalCapabilities capabilities = capabilitiesFor(mode, backColorErase);
-    TerminalModel terminal(size.columns, size.rows, backColorErase);
+    TerminalModel terminal(size.columns, size.rows, capabilities);
     // Whatever the terminal showed before, in whatever colours.
     terminal.feed("\x1b[0;44mold text\x1b[2J\x1b[3;3Hmore");
 
@@ -206,7 +208,7 @@ TEST_P(TerminalStepsTest, ChangesDrawnOneByOneLookLikeTheWholeFrame)
     const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
     constexpr std::uint8_t characters[] = {' ', ' ', 'A', '7', '.', 0xF1, 0xC4, 0xAF, 0};
 
-    TerminalModel inSteps(steps.size.columns, steps.size.rows, steps.backColorErase);
+    TerminalModel inSteps(steps.size.columns, steps.size.rows, capabilities);
     TerminalState state;
     state.glyphWidthsKnown = true;
     std::optional<Frame> previous;
@@ -227,7 +229,7 @@ TEST_P(TerminalStepsTest, ChangesDrawnOneByOneLookLikeTheWholeFrame)
         inSteps.feed(renderFrame(previous, frame, capabilities, state));
         previous = frame;
 
-        TerminalModel atOnce(steps.size.columns, steps.size.rows, steps.backColorErase);
+        TerminalModel atOnce(steps.size.columns, steps.size.rows, capabilities);
         atOnce.feed(renderFrame(std::nullopt, frame, capabilities));
         SCOPED_TRACE(testing::Message() << "step " << step);
         expectSameLooks(inSteps, atOnce);
@@ -255,7 +257,7 @@ TEST(TerminalScreenTest, WithoutColoursALightBackgroundIsReverseVideo)
     write(frame.page, 3, 1, "Operators", attributeFor(15, 0));
     write(frame.page, 3, 20, "red", attributeFor(0, 4));
     write(frame.page, 3, 30, "on red", attributeFor(15, 4));
-    TerminalModel terminal(80, 25, false);
+    TerminalModel terminal(80, 25, capabilities);
     terminal.feed(renderFrame(std::nullopt, frame, capabilities));
 
     struct Expected {

@@ -122,6 +122,30 @@ write_look() {
 }
 screen_look() { for_each_cell write_look; }
 screen_look_is() { [ "$(screen_look)" = "$1" ]; }
+# The look of one cell of the calculator's screen, as write_look writes it between
+# its braces; a cell the pane has never had drawn is a blank in the default colours.
+look_at() {
+    local row=$(($1 + row_offset)) column=$(($2 + column_offset))
+    found_look="b a"
+    for_each_cell visit_look_at
+    printf '%s' "$found_look"
+}
+visit_look_at() {
+    [ "$row_number" = "$row" ] && [ "$column_number" = "$column" ] || return 0
+    if [ "$1" = " " ]; then found_look="b$3 a$5"; else found_look="f$2$4 b$3 a$5"; fi
+}
+# A row of the calculator's screen, R for each cell in reverse video and . for others,
+# as far as the pane has had cells drawn.
+reverse_cells() { for_each_cell visit_reverse | sed -n "$(($1 + row_offset))p"; }
+visit_reverse() {
+    if [ "$1" = $'\n' ]; then
+        printf '\n'
+    elif [[ "$5" == *"7;"* ]]; then
+        printf R
+    else
+        printf .
+    fi
+}
 
 # The cursor as tmux shows it: "flag column row", the screen's column and row, 1-based.
 cursor() {

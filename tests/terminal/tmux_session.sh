@@ -53,7 +53,7 @@ check "panel total" at 6 68 "      0.000"
 check "tape rule" at 6 45 "    ────────────────"
 check "total" at 7 46 "         0.00000"
 check "key line" at 23 4 ". = Help:  0 =(clear)  XXX. = add to MeM  XXX(-+/*). = > MeM  - = Clear MeM"
-check "yellow title" grep -qF $'\e[38;5;227m± Tallyrex' <(row_sgr 1)
+check "yellow title" [ "$(look_at 1 14)" = "f38;5;227 b48;5;16 a" ]
 wait_until "the cursor behind the prompt" cursor 1 29 6
 if ((screen_columns > 80 && screen_rows > 25)); then
     # Of the first row only the margin's 48;5;16 shows; each line starts afresh.
@@ -97,7 +97,7 @@ main_screen=$(screen)
 keys "." Enter
 wait_until "the help page" at 1 34 "COMMAND EXAMPLES:"
 check "help title" at 1 1 "± Tallyrex ±  VER. 1.23"
-check "help title blue on grey" grep -qF $'\e[38;5;19m\e[48;5;248m± Tallyrex' <(row_sgr 1)
+check "help title blue on grey" [ "$(look_at 1 1)" = "f38;5;19 b48;5;248 a" ]
 check "worked example" at 18 53 "result will be 1690"
 wait_until "the continue prompt" at 24 1 "Press <rtn> to Continue"
 keys Enter

@@ -139,8 +139,10 @@ start -u COLORTERM TERM=vt100
 wait_until "the prompt" at 6 12 "Next Calculation:"
 keys "." Enter
 wait_until "the help page" at 24 1 "Press <rtn> to Continue"
-check "the title bar in reverse video, to its end" \
-    grep -qF $'\e[7m± Tallyrex ±  VER. 1.23          COMMAND EXAMPLES:                             \e[0' <(row_sgr 1)
+check "the title bar" at 1 1 "± Tallyrex ±  VER. 1.23          COMMAND EXAMPLES:"
+reversed=$(reverse_cells 1)
+bar_to_its_end() { [[ "$reversed" =~ ^R{79}\.?$ ]]; } # the 80th column beside it
+check "the title bar in reverse video, to its end: $reversed" bar_to_its_end
 keys Enter
 wait_until "the main screen back" at 1 14 "± Tallyrex ±  VER. 1.23"
 quit

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "TerminalCapabilities.h"
+#include "TerminalCursorMoves.h"
+#include "TerminalLooks.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The fewest bytes that change what the terminal shows into a frame: in the order
+// of the rows, each changed cell written, or a run of blanks erased, the cursor
+// taken between them by its shortest move and the pen changed only where it must.
+
+// A block of cells as the terminal shows them and as they should look, row by row,
+// standing at firstRow and firstColumn of a terminal of terminalColumns.
+struct CellChanges {
+    int firstRow = 1;
+    int firstColumn = 1;
+    int rowCount = 0;
+    int columnCount = 0;
+    int terminalColumns = 0;
+    std::vector<std::optional<Look>> shown; // none: not known, to be written whatever it should be
+    std::vector<Look> wanted;
+};
+
+struct PlanTerms {
+    const TerminalCapabilities& capabilities;
+    CursorMoves moves;
+    // ECH and EL paint the current background, and the terminal takes them.
+    bool eraseInBackground = false;
+    // A glyph outside ASCII takes the one column promised: the cursor's column after
+    // it is known.
+    bool glyphWidthsKnown = false;
+};
+
+// Appends the bytes that make the terminal show `wanted`, from the cursor and pen
+// it has (both updated), leaving the cursor at `cursorAt` where given.
+void writeChanges(std::string& out, const CellChanges& cells, const PlanTerms& terms, CursorPosition& cursor,
+                  std::optional<Pen>& pen, std::optional<CursorPosition> cursorAt);
