@@ -3,6 +3,7 @@
 #include "TerminalGlyphs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace {
@@ -12,10 +13,11 @@ namespace {
 constexpr int longestBridge = 8;
 // The ways of standing kept at each cell: the cheapest, and none dearer than the
 // cheapest by more than a CUP and a whole SGR could win back.
-constexpr std::size_t mostStates = 24;
+constexpr std::size_t mostStates = 16;
 constexpr int largestSaving = 48;
 
 constexpr int eraseLineLength = 3; // ESC [ K
+constexpr int columnCount = Console::columnCount;
 
 int csiLength(int parameter)
 {
@@ -24,6 +26,14 @@ int csiLength(int parameter)
         ++length;
     }
     return length;
+}
+
+template <std::size_t count>
+std::array<int, count> filled(int value)
+{
+    std::array<int, count> values{};
+    values.fill(value);
+    return values;
 }
 
 enum class Step : std::uint8_t { start, skip, glyph, eraseCharacters, eraseLine };
@@ -37,32 +47,30 @@ struct State {
     int cost = 0;
     int parent = -1;
     Step step = Step::start;
-    int row = 0; // the cell of the step, from 0 in the block
+    int row = 0; // the cell of the step: its row among those that may have changed, its column from 0
     int column = 0;
     int count = 0; // the cells erased by ECH
 };
 
 class Planner {
 public:
-    Planner(const CellChanges& cells, const PlanTerms& terms) : cells_(cells), terms_(terms)
-    {
-        const auto columns = static_cast<std::size_t>(cells.columnCount);
-        glyphLength_.resize(columns);
-        glyphSure_.resize(columns);
-        glyphPen_.resize(columns);
-        blankRunEnd_.resize(columns);
-        nextForeground_.resize(columns);
-        atColumn_.resize(columns + 1);
-    }
+    Planner(const CellChanges& cells, const PlanTerms& terms) : cells_(cells), terms_(terms) {}
 
     void plan(CursorPosition cursor, const std::optional<Pen>& pen, std::optional<CursorPosition> cursorAt);
     void write(std::string& out, CursorPosition& cursor, std::optional<Pen>& pen) const;
 
 private:
-    const Look& wanted(int row, int column) const { return cells_.wanted[index(row, column)]; }
-    const std::optional<Look>& shown(int row, int column) const { return cells_.shown[index(row, column)]; }
-    std::size_t index(int row, int column) const { return static_cast<std::size_t>(row * cells_.columnCount + column); }
-    CursorPosition cellAt(int row, int column) const { return {cells_.firstRow + row, cells_.firstColumn + column}; }
+    // A row here is one of the rows that may have changed, by its place among them.
+    const RowChange& line(int row) const { return cells_.rows[static_cast<std::size_t>(row)]; }
+    const Look& wanted(int row, int column) const { return line(row).wanted[static_cast<std::size_t>(column)]; }
+    const std::optional<Look>& shown(int row, int column) const
+    {
+        return line(row).shown[static_cast<std::size_t>(column)];
+    }
+    CursorPosition cellAt(int row, int column) const
+    {
+        return {cells_.firstRow + line(row).row, cells_.firstColumn + column};
+    }
     ColorMode mode() const { return terms_.capabilities.colorMode; }
 
     bool rowChanged(int row) const;
@@ -72,7 +80,8 @@ private:
     void add(int column, const State& state);
     void prune(std::vector<int>& states) const;
     int penIndex(const Pen& pen);
-    int sgrCost(int from, int to) const;
+    int blankPenIndex(int background, int foreground);
+    int sgrCost(int from, int to);
     bool eraseLineFits(int background) const;
     CursorPosition cursorAfterGlyph(CursorPosition cell, int column) const;
 
@@ -80,22 +89,26 @@ private:
     const PlanTerms& terms_;
     std::vector<Pen> pens_;
     std::vector<Rendition> renditions_;
-    std::vector<State> states_; // every state reached; a parent before its children
+    std::array<int, 16 * 16> blankPens_ = filled<16 * 16>(-1); // by background and foreground
+    static constexpr int cachedPens = 32;
+    std::array<int, (cachedPens + 1) * cachedPens> sgrLengths_ = filled<(cachedPens + 1) * cachedPens>(-1);
+    std::vector<State> states_; // every state reached
     int best_ = -1;
     std::optional<CursorPosition> cursorAt_;
 
     // Of the row being planned, by column.
-    std::vector<int> glyphLength_;
-    std::vector<bool> glyphSure_;
-    std::vector<int> glyphPen_;
-    std::vector<int> blankRunEnd_;    // after the run of blanks on the same background from here
-    std::vector<int> nextForeground_; // of the next glyph to write from here on; -1: none
-    std::vector<std::vector<int>> atColumn_; // the states before each column (the last: after the row)
+    std::array<int, columnCount> glyphLength_{};
+    std::array<bool, columnCount> glyphSure_{};
+    std::array<int, columnCount> glyphPen_{};
+    std::array<int, columnCount> blankRunEnd_{};    // after the run of blanks on the same background from here
+    std::array<int, columnCount> nextForeground_{}; // of the next glyph to write from here on; -1: none
+    std::array<bool, columnCount> eraseLineWorthwhile_{};
+    std::array<std::vector<int>, columnCount + 1> atColumn_; // the states before each column (the last: after the row)
 };
 
 bool Planner::rowChanged(int row) const
 {
-    for (int column = 0; column < cells_.columnCount; ++column) {
+    for (int column = 0; column < columnCount; ++column) {
         if (shown(row, column) != wanted(row, column)) {
             return true;
         }
@@ -107,7 +120,9 @@ void Planner::prepareRow(int row)
 {
     std::string glyph;
     int foreground = -1;
-    for (int column = cells_.columnCount - 1; column >= 0; --column) {
+    int blanksToChange = 0;
+    int glyphsRight = 0;
+    for (int column = columnCount - 1; column >= 0; --column) {
         const Look& look = wanted(row, column);
         glyph.clear();
         appendGlyph(glyph, look, terms_.capabilities);
@@ -117,12 +132,18 @@ void Planner::prepareRow(int row)
         // lines and signs that every terminal draws narrow.
         glyphSure_[at] = glyph.size() == 1 || terms_.glyphWidthsKnown;
         glyphPen_[at] = look.blank() ? -1 : penIndex(penFor(look, std::nullopt, mode()));
-        const bool continuesRun = column + 1 < cells_.columnCount && look.blank() && wanted(row, column + 1) == look;
+        const bool continuesRun = column + 1 < columnCount && look.blank() && wanted(row, column + 1) == look;
         blankRunEnd_[at] = continuesRun ? blankRunEnd_[at + 1] : column + 1;
-        if (!look.blank() && shown(row, column) != look) {
+        const bool right = shown(row, column) == look;
+        if (!look.blank() && !right) {
             foreground = look.foreground;
         }
         nextForeground_[at] = foreground;
+        blanksToChange += look.blank() && !right ? 1 : 0;
+        glyphsRight += !look.blank() && right ? 1 : 0;
+        // Each glyph an erase to the row's end wipes out costs a byte to write again,
+        // and each blank it erases saves one at most, beside a move.
+        eraseLineWorthwhile_[at] = blanksToChange > 0 && glyphsRight <= blanksToChange + longestBridge;
     }
 }
 
@@ -143,7 +164,7 @@ void Planner::plan(CursorPosition cursor, const std::optional<Pen>& pen, std::op
     start.pen = pen ? penIndex(*pen) : -1;
     states_.push_back(start);
     std::vector<int> frontier{0};
-    for (int row = 0; row < cells_.rowCount; ++row) {
+    for (int row = 0; row < static_cast<int>(cells_.rows.size()); ++row) {
         if (!rowChanged(row)) {
             continue;
         }
@@ -152,7 +173,7 @@ void Planner::plan(CursorPosition cursor, const std::optional<Pen>& pen, std::op
             states.clear();
         }
         atColumn_[0] = frontier;
-        for (int column = 0; column < cells_.columnCount; ++column) {
+        for (int column = 0; column < columnCount; ++column) {
             prune(atColumn_[static_cast<std::size_t>(column)]);
             const std::vector<int> states = atColumn_[static_cast<std::size_t>(column)];
             for (const int state : states) {
@@ -169,7 +190,7 @@ void Planner::plan(CursorPosition cursor, const std::optional<Pen>& pen, std::op
                 carried.erasedBackground = -1;
                 carried.parent = end;
                 carried.step = Step::skip;
-                add(cells_.columnCount, carried);
+                add(columnCount, carried);
             }
         }
         frontier = atColumn_.back();
@@ -195,7 +216,7 @@ void Planner::expand(int row, int column, int from)
     const bool right = looksRight(state, row, column);
     int next = column; // the first cell from here on that is to change
     if (right) {
-        for (++next; next < cells_.columnCount && looksRight(state, row, next);) {
+        for (++next; next < columnCount && looksRight(state, row, next);) {
             ++next;
         }
         State skipped = state;
@@ -203,10 +224,10 @@ void Planner::expand(int row, int column, int from)
         skipped.step = Step::skip;
         add(next, skipped);
     }
-    const bool bridge = right && state.cursor == cell && next < cells_.columnCount && next - column <= longestBridge;
+    const bool bridge = right && state.cursor == cell && next < columnCount && next - column <= longestBridge;
     // An erase may start at a blank that is right already: at the row's start, say,
     // which a line feed reaches in one byte.
-    const bool erase = terms_.eraseInBackground && look.blank() && next < cells_.columnCount;
+    const bool erase = terms_.eraseInBackground && look.blank() && next < columnCount;
     if (right && !bridge && !erase) {
         return;
     }
@@ -216,9 +237,9 @@ void Planner::expand(int row, int column, int from)
     int pens[2] = {glyphPen_[at], -1};
     if (look.blank()) {
         const int foreground = nextForeground_[at];
-        pens[0] = penIndex(blankPen(look.background, foreground >= 0 ? foreground : 7, mode()));
+        pens[0] = blankPenIndex(look.background, foreground >= 0 ? foreground : 7);
         if (state.pen >= 0) {
-            pens[1] = penIndex(blankPen(look.background, pens_[static_cast<std::size_t>(state.pen)].foreground, mode()));
+            pens[1] = blankPenIndex(look.background, pens_[static_cast<std::size_t>(state.pen)].foreground);
         }
     }
     for (const int pen : pens) {
@@ -238,7 +259,7 @@ void Planner::expand(int row, int column, int from)
             add(column + count, State{cell, pen, state.erasedBackground, before + csiLength(count), from,
                                       Step::eraseCharacters, row, column, count});
         }
-        if (eraseLineFits(look.background)) {
+        if (eraseLineFits(look.background) && eraseLineWorthwhile_[at] && state.erasedBackground < 0) {
             add(column + 1, State{cell, pen, look.background, before + eraseLineLength, from, Step::eraseLine, row,
                                   column, 0});
         }
@@ -287,19 +308,38 @@ int Planner::penIndex(const Pen& pen)
     return static_cast<int>(pens_.size()) - 1;
 }
 
-int Planner::sgrCost(int from, int to) const
+int Planner::blankPenIndex(int background, int foreground)
+{
+    int& index = blankPens_[static_cast<std::size_t>(background * 16 + foreground)];
+    if (index < 0) {
+        index = penIndex(blankPen(background, foreground, mode()));
+    }
+    return index;
+}
+
+int Planner::sgrCost(int from, int to)
 {
     if (from == to) {
         return 0;
     }
+    // Between the few pens of a frame, each length is worked out once.
+    const bool kept = from < cachedPens && to < cachedPens;
+    const auto cached = static_cast<std::size_t>((from + 1) * cachedPens + to);
+    if (kept && sgrLengths_[cached] >= 0) {
+        return sgrLengths_[cached];
+    }
     const Rendition* have = from >= 0 ? &renditions_[static_cast<std::size_t>(from)] : nullptr;
-    return sgrLength(have, renditions_[static_cast<std::size_t>(to)]);
+    const int length = sgrLength(have, renditions_[static_cast<std::size_t>(to)]);
+    if (kept) {
+        sgrLengths_[cached] = length;
+    }
+    return length;
 }
 
 // EL clears to the terminal's right edge: any margin there is black, and must stay so.
 bool Planner::eraseLineFits(int background) const
 {
-    const bool atEdge = cells_.firstColumn + cells_.columnCount - 1 == cells_.terminalColumns;
+    const bool atEdge = cells_.firstColumn + columnCount - 1 == cells_.terminalColumns;
     return atEdge || background == 0;
 }
 

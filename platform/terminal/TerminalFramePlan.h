@@ -4,6 +4,7 @@
 #include "TerminalCursorMoves.h"
 #include "TerminalLooks.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,16 +13,20 @@
 // of the rows, each changed cell written, or a run of blanks erased, the cursor
 // taken between them by its shortest move and the pen changed only where it must.
 
-// A block of cells as the terminal shows them and as they should look, row by row,
-// standing at firstRow and firstColumn of a terminal of terminalColumns.
+// A row of the screen as the terminal shows it and as it should look.
+struct RowChange {
+    int row = 0; // from 0
+    std::array<std::optional<Look>, Console::columnCount> shown; // none: not known, to be written whatever it should be
+    std::array<Look, Console::columnCount> wanted;
+};
+
+// The rows of the screen that may have changed, in order, the screen standing at
+// firstRow and firstColumn of a terminal of terminalColumns.
 struct CellChanges {
     int firstRow = 1;
     int firstColumn = 1;
-    int rowCount = 0;
-    int columnCount = 0;
     int terminalColumns = 0;
-    std::vector<std::optional<Look>> shown; // none: not known, to be written whatever it should be
-    std::vector<Look> wanted;
+    std::vector<RowChange> rows;
 };
 
 struct PlanTerms {

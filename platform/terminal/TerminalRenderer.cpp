@@ -104,18 +104,23 @@ void FrameWriter::writeCells(const Frame* previous, const Frame& next)
     CellChanges cells;
     cells.firstRow = placement_.firstRow;
     cells.firstColumn = placement_.firstColumn;
-    cells.rowCount = placement_.rowsShown;
-    cells.columnCount = Console::columnCount;
     cells.terminalColumns = size_.columns;
     for (int row = 1; row <= placement_.rowsShown; ++row) {
+        const auto index = static_cast<std::size_t>(row - 1);
+        // A row of the same cells in the same blink phase is drawn already.
+        if (previous && previous->page.cells[index] == next.page.cells[index] &&
+            previous->blinkVisible == next.blinkVisible) {
+            continue;
+        }
+        RowChange& change = cells.rows.emplace_back();
+        change.row = row - 1;
         for (int column = 1; column <= Console::columnCount; ++column) {
-            cells.wanted.push_back(lookOf(next.page.cell(row, column), next.blinkVisible));
+            const auto at = static_cast<std::size_t>(column - 1);
+            change.wanted[at] = lookOf(next.page.cell(row, column), next.blinkVisible);
             if (previous) {
-                cells.shown.emplace_back(lookOf(previous->page.cell(row, column), previous->blinkVisible));
+                change.shown[at] = lookOf(previous->page.cell(row, column), previous->blinkVisible);
             } else if (clearedToBlack_) {
-                cells.shown.emplace_back(Look{});
-            } else {
-                cells.shown.emplace_back(std::nullopt);
+                change.shown[at] = Look{};
             }
         }
     }

@@ -250,7 +250,8 @@ void TerminalModel::erase(int row, int fromColumn, int toColumn)
         erased.background = pen_.background;
     }
     for (int column = fromColumn; column <= toColumn; ++column) {
-        cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))] = erased;
+        const int index = (row - 1) * columns_ + (column - 1);
+        cells_[static_cast<std::size_t>(index)] = erased;
     }
 }
 
