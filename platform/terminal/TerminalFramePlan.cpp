@@ -89,8 +89,9 @@ private:
     const PlanTerms& terms_;
     std::vector<Pen> pens_;
     std::vector<Rendition> renditions_;
-    std::array<int, 16 * 16> blankPens_ = filled<16 * 16>(-1); // by background and foreground
-    static constexpr int cachedPens = 32;
+    static constexpr std::size_t colorCount = 16;
+    std::array<int, colorCount * colorCount> blankPens_ = filled<colorCount * colorCount>(-1); // by background, foreground
+    static constexpr std::size_t cachedPens = 32; // and from an unknown pen
     std::array<int, (cachedPens + 1) * cachedPens> sgrLengths_ = filled<(cachedPens + 1) * cachedPens>(-1);
     std::vector<State> states_; // every state reached
     int best_ = -1;
@@ -310,7 +311,7 @@ int Planner::penIndex(const Pen& pen)
 
 int Planner::blankPenIndex(int background, int foreground)
 {
-    int& index = blankPens_[static_cast<std::size_t>(background * 16 + foreground)];
+    int& index = blankPens_[static_cast<std::size_t>(background) * colorCount + static_cast<std::size_t>(foreground)];
     if (index < 0) {
         index = penIndex(blankPen(background, foreground, mode()));
     }
@@ -323,8 +324,10 @@ int Planner::sgrCost(int from, int to)
         return 0;
     }
     // Between the few pens of a frame, each length is worked out once.
-    const bool kept = from < cachedPens && to < cachedPens;
-    const auto cached = static_cast<std::size_t>((from + 1) * cachedPens + to);
+    const std::size_t fromRow = from < 0 ? 0 : static_cast<std::size_t>(from) + 1;
+    const auto toColumn = static_cast<std::size_t>(to);
+    const bool kept = fromRow <= cachedPens && toColumn < cachedPens;
+    const std::size_t cached = fromRow * cachedPens + toColumn;
     if (kept && sgrLengths_[cached] >= 0) {
         return sgrLengths_[cached];
     }
