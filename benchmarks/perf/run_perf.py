@@ -29,6 +29,7 @@ Run from the repository (Debian: apt-get install nano tmux; tmux only for the ch
 of the model):
   cmake --preset bench && cmake --build --preset bench
   python3 benchmarks/perf/run_perf.py            # --build DIR for another build
+  python3 benchmarks/perf/run_perf.py --term xterm-16color   # 16 colours: SGRs of 5 to 8 bytes
 """
 
 import argparse
@@ -1082,6 +1083,8 @@ def main():
     parser.add_argument("--keystrokes", type=int, default=200, help="typed digits per program")
     parser.add_argument("--idle-seconds", type=float, default=30.0)
     parser.add_argument("--show-screens", action="store_true", help="print the model's screens")
+    parser.add_argument("--term", default="xterm-256color",
+                        help="the TERM the programs run with; its terminfo entry sets the colours and erases used")
     options = parser.parse_args()
 
     build = os.path.abspath(options.build)
@@ -1105,7 +1108,7 @@ def main():
     env = {
         "PATH": "/usr/bin:/bin",
         "HOME": temp,
-        "TERM": "xterm-256color",
+        "TERM": options.term,
         "LANG": "C.UTF-8",
         "LC_ALL": "C.UTF-8",
         "XDG_STATE_HOME": os.path.join(temp, "state"),
@@ -1265,6 +1268,7 @@ def report(options, run):
         print("| " + " | ".join(cells) + " |")
     print()
     print(f"Machine: {machine()}")
+    print(f"TERM={options.term}")
     print(f"Audio: {run['audio_note']}")
     print("Start-up, fastest–slowest (ms): " + "; ".join(
         f"{name} {min(values):.1f}–{max(values):.1f}" for name, values in run["startup_runs"].items()))
