@@ -12,6 +12,7 @@
 #include <clocale>
 #include <future>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -71,6 +72,8 @@ void printUsage()
                  "\n"
                  "With input from a pipe or file, its bytes are the keystrokes; with output to a\n"
                  "pipe or file, the screen in view at the end is written there as text.\n"
+                 "  --window     the screen in a window of its own (X11 or Wayland); without a\n"
+                 "               display it runs in the terminal\n"
                  "  --help       show this help\n"
                  "  --version    show the version\n";
 }
@@ -91,15 +94,23 @@ int main(int argc, char** argv)
     // known the "C" locale stays, and the terminal gets ASCII stand-ins.
     static_cast<void>(std::setlocale(LC_ALL, ""));
 
+    // --window first: the screen in a window of its own; what follows is the calculation.
+    const bool window = argc >= 2 && std::string_view(argv[1]) == "--window";
+
     // The command line as one text, words joined by blanks, as a PC program received it.
     std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = window ? 2 : 1; i < argc; ++i) {
         commandLine += ' ';
         commandLine += argv[i];
     }
     Console::setCommandLine(commandLine);
 
-    FrontEnd frontEnd = openFrontEnd(STDIN_FILENO, STDOUT_FILENO);
+    std::optional<FrontEnd> opened =
+        window ? openWindowFrontEnd(STDIN_FILENO, STDOUT_FILENO) : openFrontEnd(STDIN_FILENO, STDOUT_FILENO);
+    if (!opened) {
+        return 2; // --window with neither a display nor a terminal
+    }
+    FrontEnd frontEnd = std::move(*opened);
     // The tones' audio device opens in the background; "/" prints through CUPS.
     Console::Display& display = AudioOutput::start(*frontEnd.display);
     Console::attach(display, *frontEnd.keyboard, frontEnd.redirected);

@@ -4,7 +4,10 @@
 #include "TerminalCapabilities.h"
 #include "TerminalDisplay.h"
 #include "TerminalKeyboard.h"
+#include "WindowFrontEnd.h"
 
+#include <iostream>
+#include <string>
 #include <unistd.h>
 
 FrontEnd openFrontEnd(int inputFd, int outputFd)
@@ -26,4 +29,22 @@ FrontEnd openFrontEnd(int inputFd, int outputFd)
     frontEnd.display = std::move(display);
     frontEnd.redirected = !interactive;
     return frontEnd;
+}
+
+std::optional<FrontEnd> openWindowFrontEnd(int inputFd, int outputFd)
+{
+    std::string problem;
+    if (std::optional<WindowDevices> window = openWindow(problem)) {
+        FrontEnd frontEnd;
+        frontEnd.display = std::move(window->display);
+        frontEnd.keyboard = std::move(window->keyboard);
+        frontEnd.redirected = false;
+        return frontEnd;
+    }
+    const bool terminal = isatty(outputFd) != 0;
+    std::cerr << "tallyrex: --window: " << problem << (terminal ? "; running in the terminal\n" : "\n");
+    if (!terminal) {
+        return std::nullopt;
+    }
+    return openFrontEnd(inputFd, outputFd);
 }

@@ -3,6 +3,7 @@
 #include "ConsoleDevices.h"
 
 #include <memory>
+#include <optional>
 
 // The console's devices for the way the program was started: the terminal when
 // standard output is one, with its keys from the terminal when standard input is
@@ -16,3 +17,8 @@ struct FrontEnd {
 
 // setlocale must have run: the terminal is drawn in the locale's character set.
 FrontEnd openFrontEnd(int inputFd, int outputFd);
+
+// --window: the console in a window of its own. Without a display (or a font) it
+// says so on standard error and takes the terminal when standard output is one;
+// none when it is not.
+std::optional<FrontEnd> openWindowFrontEnd(int inputFd, int outputFd);

@@ -137,7 +137,8 @@ void closeDevice(SDL_AudioDeviceID device)
 {
     const QuietStandardError quiet;
     SDL_CloseAudioDevice(device);
-    SDL_Quit();
+    // The audio alone: the window's video may still be running.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // The opener's thread: SDL's start and the device's opening, which may take long.
@@ -159,7 +160,7 @@ void openDevice(Output& output)
             // for it, not resampled. It opens paused.
             device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
             if (device == 0) {
-                SDL_Quit();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
             }
         }
     }
