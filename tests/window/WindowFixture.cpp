@@ -7,11 +7,29 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// SDL's video stays up from the first test to the last, each window's own start and
+// end beside it: SDL 2.26 keeps the primary selection's text past the video's end
+// where the driver has no selection of its own, as the offscreen one has not.
+class OffscreenVideo final : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1); // no OpenGL behind the software renderer
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+};
+
+[[maybe_unused]] testing::Environment* const offscreenVideo = testing::AddGlobalTestEnvironment(new OffscreenVideo);
+
+} // namespace
+
 void WindowFixture::SetUp()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ScreenFontLoad load = loadScreenFont();
     ASSERT_EQ(load.problem, "") << "the console fonts come with console-setup-linux and psf-unifont";
