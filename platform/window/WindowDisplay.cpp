@@ -272,6 +272,7 @@ void WindowDisplay::draw()
             const SDL_Rect rows{0, (runStart - 1) * cellHeightPx, frameWidthPx, (row - runStart) * cellHeightPx};
             const auto first = static_cast<std::size_t>(rows.y) * static_cast<std::size_t>(frameWidthPx);
             SDL_UpdateTexture(texture_, &rows, pixels_.data() + first, framePitchBytes);
+            counts_.rowsUploaded += row - runStart;
             runStart = 0;
             presentWanted_ = true;
         }
@@ -284,6 +285,7 @@ void WindowDisplay::draw()
 void WindowDisplay::present()
 {
     presentWanted_ = false;
+    ++counts_.presents;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);

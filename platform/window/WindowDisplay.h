@@ -82,6 +82,16 @@ public:
     Picture readPicture();
     SDL_Window* window() const { return window_; }
 
+    // What drawing has cost so far: frames presented, text rows sent to the texture.
+    struct DrawCounts {
+        int presents = 0;
+        int rowsUploaded = 0;
+    };
+    const DrawCounts& drawCounts() const { return counts_; }
+    // How long the window sleeps, when nothing happens, before its picture changes
+    // by itself (a blink phase, the end of a flash); none: until an event comes.
+    std::optional<int> sleepLimitMs() const { return timeoutMs(std::nullopt); }
+
     static constexpr int flashMs = 100;
 
 private:
@@ -127,6 +137,7 @@ private:
     std::vector<std::uint32_t> pixels_; // what the texture holds, or is about to
     std::array<std::optional<RowLook>, Console::rowCount> drawnRows_{};
     bool presentWanted_ = true;
+    DrawCounts counts_;
 
     std::deque<Console::Key> typeAhead_;
 };
