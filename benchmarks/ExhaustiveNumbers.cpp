@@ -116,12 +116,11 @@ void checkValue(std::uint32_t bits, ExpansionChecker& checker, Tally& tally)
     same(tally, bits, "toText", text, plainToText(exact).view());
     same(tally, bits, "wide picture", wide, plainWidePicture(exact).view());
     same(tally, bits, "narrow picture", narrow, plainNarrowPicture(exact).view());
-    // The float forms are defined through the expansion; a sample shows they keep to it.
-    if ((bits & 0xFFu) == 0) {
-        same(tally, bits, "toText(float)", NumberText::toText(x), text);
-        same(tally, bits, "wide picture(float)", NumberText::pictureText(widePicture, x), wide);
-        same(tally, bits, "narrow picture(float)", NumberText::pictureText(narrowPicture, x), narrow);
-    }
+    // The float forms are defined through the expansion but skip its digits' text, so
+    // every value shows they keep to it.
+    same(tally, bits, "toText(float)", NumberText::toText(x), text);
+    same(tally, bits, "wide picture(float)", NumberText::pictureText(widePicture, x), wide);
+    same(tally, bits, "narrow picture(float)", NumberText::pictureText(narrowPicture, x), narrow);
     // How a tie is broken is free, so it must not show in any text.
     if (checked.tie) {
         ++tally.ties;

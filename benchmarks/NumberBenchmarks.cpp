@@ -1,11 +1,14 @@
 // NumberText's conversions side by side with the standard library's on the same
-// inputs; none of ours should be slower than its counterpart.
+// inputs; none of ours should be slower than its counterpart. The closest
+// counterparts are std::to_chars and std::from_chars; snprintf and strtod stay as
+// the older yardsticks.
 
 #include "NumberText.h"
 
 #include <benchmark/benchmark.h>
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,12 +66,45 @@ const std::vector<std::string>& sampleTexts()
     return texts;
 }
 
+void expand(benchmark::State& state)
+{
+    const auto& values = sampleValues();
+    std::size_t i = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        benchmark::DoNotOptimize(NumberText::expand(values[i++ % sampleSize]));
+    }
+}
+
 void toText(benchmark::State& state)
 {
     const auto& values = sampleValues();
     std::size_t i = 0;
     for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(NumberText::toText(values[i++ % sampleSize]));
+    }
+}
+
+void pictureText(benchmark::State& state, std::string_view picture)
+{
+    const auto& values = sampleValues();
+    std::size_t i = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        benchmark::DoNotOptimize(NumberText::pictureText(picture, values[i++ % sampleSize]));
+    }
+}
+
+// The same float into a buffer: scientific with 15 digits after the point is the
+// expansion's 16 digits, general with 7 the tape's short form, fixed with 5 or 3
+// places the two digit pictures.
+void toChars(benchmark::State& state, std::chars_format format, int precision)
+{
+    const auto& values = sampleValues();
+    std::size_t i = 0;
+    char text[64];
+    for ([[maybe_unused]] auto _ : state) {
+        const auto written = std::to_chars(std::begin(text), std::end(text), values[i++ % sampleSize], format, precision);
+        benchmark::DoNotOptimize(written.ptr);
+        benchmark::ClobberMemory();
     }
 }
 
@@ -84,21 +120,24 @@ void snprintf15e(benchmark::State& state)
     }
 }
 
-void pictureText(benchmark::State& state, std::string_view picture)
-{
-    const auto& values = sampleValues();
-    std::size_t i = 0;
-    for ([[maybe_unused]] auto _ : state) {
-        benchmark::DoNotOptimize(NumberText::pictureText(picture, values[i++ % sampleSize]));
-    }
-}
-
 void parse(benchmark::State& state)
 {
     const auto& texts = sampleTexts();
     std::size_t i = 0;
     for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(NumberText::parse(texts[i++ % sampleSize]));
+    }
+}
+
+void fromChars(benchmark::State& state)
+{
+    const auto& texts = sampleTexts();
+    std::size_t i = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        const std::string& text = texts[i++ % sampleSize];
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        benchmark::DoNotOptimize(value);
     }
 }
 
@@ -113,9 +152,15 @@ void strtod(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(expand);
+BENCHMARK_CAPTURE(toChars, scientific15, std::chars_format::scientific, 15);
 BENCHMARK(toText);
-BENCHMARK(snprintf15e);
+BENCHMARK_CAPTURE(toChars, general7, std::chars_format::general, 7);
 BENCHMARK_CAPTURE(pictureText, wide, "##########.#####");
+BENCHMARK_CAPTURE(toChars, fixed5, std::chars_format::fixed, 5);
 BENCHMARK_CAPTURE(pictureText, narrow, "#######.###");
+BENCHMARK_CAPTURE(toChars, fixed3, std::chars_format::fixed, 3);
+BENCHMARK(snprintf15e);
 BENCHMARK(parse);
+BENCHMARK(fromChars);
 BENCHMARK(strtod);

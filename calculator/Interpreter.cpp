@@ -4,6 +4,7 @@
 #include "ErrorTrap.h"
 #include "NumberOutput.h"
 #include "NumberText.h"
+#include "TapeListener.h"
 
 #include <string>
 #include <string_view>
@@ -87,21 +88,31 @@ Next interpretLine(CalculatorState& c)
         showMemory(c);
         return Next::promptForCalculation;
     }
+    // The memory's text put in at either end is one operand: the sign in its exponent
+    // form (" 1.234568E+07") must never be taken for the line's operator, so the
+    // operator is looked for only in the typed part between them.
+    std::size_t typedFrom = 0;
+    std::size_t typedTo = line.size();
     // 10. A final "." after an operator stands for the memory.
     if (line.size() > 1 && line.back() == '.' && c.memory > 0) {
         if (!belowZeroDigit(line[line.size() - 2])) {
             return refuse();
         }
-        line.replace(line.size() - 1, 1, NumberText::toText(c.memory));
+        typedTo = line.size() - 1;
+        line.replace(typedTo, 1, NumberText::toText(c.memory));
         c.equalsColor = 9;
     }
     // 11. So does a leading "." before one.
     if (c.memory > 0 && line.size() > 1 && line.front() == '.' && belowZeroDigit(line[1])) {
-        line = NumberText::toText(c.memory) + line.substr(1);
+        const std::string memoryText = NumberText::toText(c.memory);
+        line = memoryText + line.substr(1);
+        typedFrom = memoryText.size();
+        typedTo += memoryText.size() - 1;
         c.equalsColor = 9;
     }
     // 12. The first operator makes a calculation of the numbers around it.
-    const std::size_t p = line.find_first_of("*/+-");
+    const std::size_t found = line.find_first_of("*/+-", typedFrom);
+    const std::size_t p = found < typedTo ? found : std::string::npos;
     if (p != std::string::npos) {
         // 12.1
         c.operatorText = line.substr(p, 1);
@@ -153,6 +164,7 @@ Next interpretLine(CalculatorState& c)
     Console::writeLine(line);
     // 16.
     c.history[static_cast<std::size_t>(whole(c.calcRow))] = line;
+    tellTapeOfLine(c);
     c.calcRow = c.calcRow + 1;
     return Next::promptForCalculation;
 }

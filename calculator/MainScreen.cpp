@@ -4,6 +4,7 @@
 #include "ErrorTrap.h"
 #include "NumberOutput.h"
 #include "NumberText.h"
+#include "TapeListener.h"
 #include "Tone.h"
 
 #include <string>
@@ -70,6 +71,7 @@ Next drawMainScreen(CalculatorState& c)
     if (c.memory > 0) {
         showMemory(c);
     }
+    tellTapeOfPage(c);
     // 9. The clear command also clears the total.
     if (c.inputLine == "0") {
         c.inputLine.clear();

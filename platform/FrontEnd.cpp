@@ -1,50 +1,80 @@
 #include "FrontEnd.h"
 
+#include "FrontEndDisplays.h"
 #include "StreamDevices.h"
 #include "TerminalCapabilities.h"
 #include "TerminalDisplay.h"
 #include "TerminalKeyboard.h"
+#include "TerminalRenderer.h"
 #include "WindowFrontEnd.h"
 
-#include <iostream>
-#include <string>
+#include <optional>
 #include <unistd.h>
 
-FrontEnd openFrontEnd(int inputFd, int outputFd)
+namespace {
+
+FrontEnd openFront(int inputFd, int outputFd)
 {
     FrontEnd frontEnd;
-    if (isatty(outputFd) == 0) {
-        frontEnd.display = std::make_unique<StreamDisplay>(outputFd);
-        frontEnd.keyboard = std::make_unique<StreamKeyboard>(inputFd);
-        return frontEnd;
+    const bool keysFromTerminal = isatty(inputFd) != 0;
+    std::optional<TerminalCapabilities> outputTerminal;
+    if (isatty(outputFd) != 0) {
+        outputTerminal = chooseCapabilities(readTerminalFacts(outputFd));
     }
-    const bool interactive = isatty(inputFd) != 0;
-    const TerminalCapabilities capabilities = chooseCapabilities(readTerminalFacts(outputFd));
-    auto display = std::make_unique<TerminalDisplay>(capabilities, outputFd, interactive ? inputFd : -1);
-    if (interactive) {
+    const bool screenShown = outputTerminal && outputTerminal->cursorAddressing;
+    if (screenShown && keysFromTerminal) {
+        auto display = std::make_unique<TerminalDisplay>(*outputTerminal, outputFd, inputFd);
         frontEnd.keyboard = std::make_unique<TerminalKeyboard>(*display, inputFd);
-    } else {
-        frontEnd.keyboard = std::make_unique<StreamKeyboard>(inputFd);
-    }
-    frontEnd.display = std::move(display);
-    frontEnd.redirected = !interactive;
-    return frontEnd;
-}
-
-std::optional<FrontEnd> openWindowFrontEnd(int inputFd, int outputFd)
-{
-    std::string problem;
-    if (std::optional<WindowDevices> window = openWindow(problem)) {
-        FrontEnd frontEnd;
-        frontEnd.display = std::move(window->display);
-        frontEnd.keyboard = std::move(window->keyboard);
+        frontEnd.display = std::move(display);
         frontEnd.redirected = false;
         return frontEnd;
     }
-    const bool terminal = isatty(outputFd) != 0;
-    std::cerr << "tallyrex: --window: " << problem << (terminal ? "; running in the terminal\n" : "\n");
-    if (!terminal) {
+    // With its input from elsewhere nobody types at the terminal, and the screen would
+    // only flash by: the page goes on the terminal's normal screen at the end instead.
+    StreamDisplay::PageWriter pageWriter;
+    if (screenShown) {
+        pageWriter = [capabilities = *outputTerminal](const Console::Page& page) {
+            return renderPageLines(page, capabilities);
+        };
+    }
+    auto page = std::make_unique<StreamDisplay>(outputFd, std::move(pageWriter));
+    frontEnd.pageOutput = page.get();
+    if (keysFromTerminal) {
+        auto display = std::make_unique<UndrawnTerminalDisplay>(inputFd, std::move(page));
+        frontEnd.keyboard = std::make_unique<TerminalKeyboard>(display->keys(), inputFd);
+        frontEnd.display = std::move(display);
+    } else {
+        frontEnd.keyboard = std::make_unique<StreamKeyboard>(inputFd);
+        frontEnd.display = std::move(page);
+    }
+    return frontEnd;
+}
+
+} // namespace
+
+FrontEnd openFrontEnd(int inputFd, int outputFd, bool quiet)
+{
+    FrontEnd frontEnd = openFront(inputFd, outputFd);
+    if (quiet) {
+        frontEnd.display = std::make_unique<QuietDisplay>(std::move(frontEnd.display));
+    }
+    return frontEnd;
+}
+
+std::optional<FrontEnd> openWindowFrontEnd(bool quiet, std::string& problem)
+{
+    std::optional<WindowDevices> window = openWindow(problem);
+    if (!window) {
         return std::nullopt;
     }
-    return openFrontEnd(inputFd, outputFd);
+    FrontEnd frontEnd;
+    frontEnd.display = std::move(window->display);
+    frontEnd.keyboard = std::move(window->keyboard);
+    frontEnd.redirected = false;
+    if (quiet) {
+        frontEnd.display = std::make_unique<QuietDisplay>(std::move(frontEnd.display));
+    }
+    return frontEnd;
 }
+
+bool hasTerminal(int inputFd, int outputFd) { return isatty(inputFd) != 0 || isatty(outputFd) != 0; }

@@ -27,9 +27,10 @@ Modifiers modifiersOf(int parameter)
     return Modifiers{(bits & 1) != 0, (bits & 4) != 0, (bits & 2) != 0};
 }
 
+// Up to three numbers; those not given are 1.
 struct Parameters {
-    int first = 1;
-    int second = 1;
+    int count = 0;
+    int values[3] = {1, 1, 1};
 };
 
 // A number of a parameter list; an empty one is 1.
@@ -46,17 +47,28 @@ std::optional<int> readNumber(std::string_view text)
     return number;
 }
 
-// "1;5" gives 1 and 5. Anything but one or two numbers (private markers, intermediate
+// "1;5" gives 1 and 5. Anything but one to three numbers (private markers, intermediate
 // bytes, a number too long for an int) is a report or a key this console does not know.
 std::optional<Parameters> readParameters(std::string_view text)
 {
-    const auto separator = text.find(';');
-    const auto first = readNumber(text.substr(0, separator));
-    const auto second = separator == std::string_view::npos ? 1 : readNumber(text.substr(separator + 1));
-    if (!first || !second) {
-        return std::nullopt;
+    Parameters parameters;
+    for (;;) {
+        const auto separator = text.find(';');
+        const auto number = readNumber(text.substr(0, separator));
+        if (!number || parameters.count == 3) {
+            return std::nullopt;
+        }
+        parameters.values[parameters.count++] = *number;
+        if (separator == std::string_view::npos) {
+            return parameters;
+        }
+        text.remove_prefix(separator + 1);
     }
-    return Parameters{*first, *second};
+}
+
+bool isDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 std::optional<Key> tildeKey(int number, Modifiers modifiers)
@@ -80,6 +92,59 @@ std::optional<Key> tildeKey(int number, Modifiers modifiers)
         }
     }
     return std::nullopt;
+}
+
+// rxvt's arrows: CSI a to d with Shift, SS3 a to d with Ctrl.
+std::optional<Key> rxvtArrowKey(char final, Modifiers modifiers)
+{
+    switch (final) {
+    case 'a': return Console::namedKey(KeyName::up, modifiers);
+    case 'b': return Console::namedKey(KeyName::down, modifiers);
+    case 'c': return Console::namedKey(KeyName::right, modifiers);
+    case 'd': return Console::namedKey(KeyName::left, modifiers);
+    default: return std::nullopt;
+    }
+}
+
+// The keypad in application mode (SS3 M, SS3 X and SS3 j to y), as the VT100 and xterm send it.
+std::optional<Key> keypadKey(char final)
+{
+    if (final == 'M') {
+        return Console::namedKey(KeyName::enter);
+    }
+    if (final == 'X') {
+        return Console::characterKey('=');
+    }
+    constexpr std::string_view keypad = "*+,-./0123456789"; // SS3 j to SS3 y
+    if (final >= 'j' && final <= 'y') {
+        return Console::characterKey(static_cast<std::uint8_t>(keypad[static_cast<std::size_t>(final - 'j')]));
+    }
+    return std::nullopt;
+}
+
+// A key of an extended keyboard report: xterm's modifyOtherKeys (CSI 27 ; m ; code ~)
+// and the CSI code ; m u of kitty, foot and xterm's formatOtherKeys. They are the only
+// way a terminal tells Ctrl+Enter (Ctrl+J) from Enter.
+std::optional<Key> reportedKey(int code, Modifiers modifiers)
+{
+    switch (code) {
+    case '\r': return Console::namedKey(KeyName::enter, modifiers);
+    case '\t': return Console::namedKey(KeyName::tab, modifiers);
+    case 0x1B: return Console::namedKey(KeyName::esc, modifiers);
+    case 0x08:
+    case 0x7F: return Console::namedKey(KeyName::backspace, modifiers);
+    default: break;
+    }
+    if (code >= 0x20 && code < 0x7F) {
+        const bool shiftedLetter = modifiers.shift && !modifiers.ctrl && code >= 'a' && code <= 'z';
+        return Console::characterKey(static_cast<std::uint8_t>(shiftedLetter ? code - 'a' + 'A' : code), modifiers);
+    }
+    const auto byteOf = code >= 0x80 && code <= 0x10FFFF ? CodePage437::fromUnicode(static_cast<char32_t>(code))
+                                                         : std::nullopt;
+    if (byteOf && *byteOf >= 0x80) {
+        return Console::characterKey(*byteOf, modifiers);
+    }
+    return Console::namedKey(KeyName::unusable);
 }
 
 std::optional<Key> letterKey(char final, Modifiers modifiers)
@@ -123,6 +188,8 @@ void KeyDecoder::feed(std::uint8_t byte)
 
 void KeyDecoder::finish()
 {
+    // Bytes that come after a pause are keys of their own: a late LF is Enter again.
+    afterCarriageReturn_ = false;
     if (state_ == State::escape) {
         emit(Console::namedKey(KeyName::esc));
     } else if (state_ == State::utf8) {
@@ -193,12 +260,14 @@ void KeyDecoder::csi(std::uint8_t byte)
         state_ = State::linuxFunction;
         return;
     }
-    if (byte >= 0x20 && byte <= 0x3F && sequence_.size() < longestSequence) {
+    // rxvt ends Shift with an editing or function key with "$", elsewhere an intermediate byte.
+    const bool rxvtShift = byte == '$' && isDigits(sequence_);
+    if (byte >= 0x20 && byte <= 0x3F && sequence_.size() < longestSequence && !rxvtShift) {
         sequence_ += static_cast<char>(byte);
         return;
     }
     state_ = State::ground;
-    if (byte >= 0x40 && byte <= 0x7E) {
+    if ((byte >= 0x40 && byte <= 0x7E) || rxvtShift) {
         finishCsi(static_cast<char>(byte));
     } else {
         // Not a sequence after all: what broke it is an ordinary byte again.
@@ -213,13 +282,26 @@ void KeyDecoder::finishCsi(char final)
     if (!parameters) {
         return;
     }
+    const int first = parameters->values[0];
+    const Modifiers modifiers = modifiersOf(parameters->values[1]);
     std::optional<Key> key;
-    if (final == '~') {
-        key = tildeKey(parameters->first, modifiersOf(parameters->second));
+    if (parameters->count == 3) {
+        if (final == '~' && first == 27) {
+            key = reportedKey(parameters->values[2], modifiers);
+        }
+    } else if (final == 'u') {
+        key = reportedKey(first, modifiers);
+    } else if (final == '~') {
+        key = tildeKey(first, modifiers);
+    } else if (final == '^' || final == '$' || final == '@') {
+        // rxvt: its editing and function keys end in "^" with Ctrl, "$" with Shift, "@" with both.
+        key = tildeKey(first, Modifiers{final != '^', final != '$', false});
     } else if (final == 'Z') {
         key = Console::namedKey(KeyName::tab, Modifiers{true, false, false});
+    } else if (const auto arrow = rxvtArrowKey(final, Modifiers{true, false, false}); arrow && sequence_.empty()) {
+        key = arrow;
     } else {
-        key = letterKey(final, modifiersOf(parameters->second));
+        key = letterKey(final, modifiers);
     }
     if (key) {
         emit(*key);
@@ -229,8 +311,13 @@ void KeyDecoder::finishCsi(char final)
 void KeyDecoder::ss3(std::uint8_t byte)
 {
     state_ = State::ground;
-    if (const auto key = letterKey(static_cast<char>(byte), {})) {
+    const char final = static_cast<char>(byte);
+    if (const auto key = letterKey(final, {})) {
         emit(*key);
+    } else if (const auto keypad = keypadKey(final)) {
+        emit(*keypad);
+    } else if (const auto arrow = rxvtArrowKey(final, Modifiers{false, true, false})) {
+        emit(*arrow);
     } else if (!(byte >= 0x40 && byte <= 0x7E)) {
         ground(byte);
     }

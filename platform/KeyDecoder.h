@@ -9,9 +9,12 @@
 
 // Turns the bytes a terminal sends into keys: printable characters, control bytes
 // (which the line editor reads by its key table), CR, LF or CR LF as Enter, 0x7F and
-// 0x08 as Backspace, xterm and Linux console escape sequences as their keys, and
-// UTF-8 as code page 437. It works without timing: ESC followed by "[" or "O" starts
-// a sequence, ESC followed by a letter or digit is Alt with it, any other ESC is Esc.
+// 0x08 as Backspace, the escape sequences of xterm, rxvt and the Linux console as
+// their keys (the application keypad's as its characters and Enter, the extended
+// keyboard reports as the keys they name), and UTF-8 as code page 437. It works
+// without timing: ESC followed by "[" or "O" starts a sequence, ESC followed by a
+// letter or digit is Alt with it, any other ESC is Esc; finish() marks the end of
+// the input or a pause in it.
 class KeyDecoder {
 public:
     void feed(std::uint8_t byte);

@@ -7,17 +7,23 @@ emulator would: its output goes through a small VT model of this script's own
 wide), which also answers the probes (CSI 6n with the cursor position, CSI c with
 ESC[?62;22c, CSI 5n). Those answers are never counted as keystrokes.
 
-Measured, in one run:
+Measured, in one run, each figure beside its target:
   start-up     time from fork to the first complete screen with the prompt, median
+  memory       peak resident memory (VmHWM) at the prompt, beside the minimal ncurses
+               program's; and after a tone, beside a program that only opens an SDL2
+               audio device
   bytes        written for the start-up screen, for '12*3' Enter and for the help
-               page shown and left, against the cells that change on the model's
-               screen (summed key by key; a blank counts by its background only)
+               page shown and left, against the least bytes any renderer could write
+               (the floors below) and the cells that change on the model's screen
+               (summed key by key; a blank counts by its background only)
   echo         input-to-echo latency of a typed digit, median and 99th percentile,
                and the bytes written per echoed digit
   idle         voluntary context switches over every thread, and CPU time, during
                idle seconds at the prompt
-  memory       peak resident memory (VmHWM), beside a program that only opens an
-               SDL2 audio device
+  print        wake-ups over every thread while the print notice waits on a print
+               server that takes the connection and never answers, beside the
+               blink's phases
+  loader       the dynamic loader's own figures at start-up (LD_DEBUG=statistics)
 
 Run from the repository (Debian: apt-get install nano tmux; tmux only for the check
 of the model):
@@ -48,6 +54,16 @@ import time
 ROWS = 25
 COLUMNS = 80
 DEVICE_ATTRIBUTES_REPLY = b"\x1b[?62;22c"
+
+# The least bytes that show each change, found by a shortest-path search over
+# CUP, the relative moves (CR, LF, BS, CUF and the like), ECH and EL over blanks
+# (the terminal erases in the current background) and SGR for what differs, every
+# result replayed through a VT model. The target is to come within 5 % of each.
+FLOOR_BYTES = {"startup": 575, "calculation": 185, "help": 1688}
+FLOOR_TARGET = 1.05
+
+# The terminal front end's blink: a phase of 16 frames at the VGA's 70 Hz.
+BLINK_PHASE_S = 16 / 70
 
 # ---------------------------------------------------------------------------
 # The VT model
@@ -893,6 +909,76 @@ class SdlYardstick:
         self.process.stdout.close()
 
 
+def pump_for(session, seconds):
+    end = time.perf_counter() + seconds
+    while time.perf_counter() < end:
+        session.pump(end - time.perf_counter())
+
+
+def sound_a_tone(session, settle=1.5):
+    """A refused line sounds the alert; SDL2 is loaded for it. Returns once the tone
+    has long ended, with how long the library took to appear after Enter (ms)."""
+    sent_at = session.send(b"/5\r")
+    end = sent_at + 10.0
+    while not any("libSDL2" in name for name in shared_libraries(session.pid)):
+        if time.perf_counter() > end:
+            raise TimeoutError(f"{session.name}: SDL2 never loaded for the tone")
+        session.pump(0.002)
+    loaded_ms = (time.perf_counter() - sent_at) * 1000.0
+    pump_for(session, settle)  # the alert lasts 0.4 s once the device is open
+    return loaded_ms
+
+
+def measure_print_notice(tallyrex, env, temp, phases=8):
+    """Wake-ups while "Printing!" waits on a server that never answers: a listening
+    socket nobody accepts on, so that the connection is made and the request sent,
+    and libcups waits until it gives up. Counted over whole blink phases well
+    inside the wait."""
+    with socket.socket() as server:
+        server.bind(("127.0.0.1", 0))
+        server.listen(8)
+        print_env = dict(env, CUPS_SERVER=f"127.0.0.1:{server.getsockname()[1]}")
+        session = Session("tallyrex printing", [tallyrex], print_env, temp)
+        try:
+            session.wait_for(lambda: tallyrex_ready(session.terminal))
+            session.wait_quiet(0.3)
+            sent_at = session.send(b"/\r")
+            shown_at = session.wait_for(lambda: "Printing!" in session.terminal.text())
+            pump_for(session, 0.3)
+            watch = IdleWatch(session.pid, lambda: session.bytes_out)
+            started = time.perf_counter()
+            pump_for(session, phases * BLINK_PHASE_S)
+            figures = watch.finish()
+            seconds = time.perf_counter() - started
+            watched_until = time.perf_counter()
+            ended_at = session.wait_for(lambda: "Printing!" not in session.terminal.text(), timeout=30.0)
+            figures.update(seconds=seconds, phases=phases, shown_ms=(ended_at - shown_at) * 1000.0,
+                           within=ended_at > watched_until, shown_after_ms=(shown_at - sent_at) * 1000.0)
+            return figures
+        finally:
+            session.kill()
+
+
+def loader_statistics(program, temp):
+    """The dynamic loader's report on the program's start (LD_DEBUG=statistics):
+    objects loaded, relocations, and the loader's time in cycles."""
+    prefix = os.path.join(temp, f"ld-{program.name}")
+    env = dict(program.env, LD_DEBUG="statistics", LD_DEBUG_OUTPUT=prefix)
+    session = Session(program.name, program.argv, env, temp)
+    try:
+        session.wait_for(lambda: program.ready(session.terminal))
+        figures = {"libraries": len(shared_libraries(session.pid))}
+    finally:
+        session.kill()
+    with open(f"{prefix}.{session.pid}") as report:
+        for line in report:
+            key, _, value = line.partition(":")[2].partition(":")
+            key, words = key.strip(), value.split()
+            if key and words and words[0].isdigit() and key not in figures:  # the start's, not the end's
+                figures[key] = int(words[0])
+    return figures
+
+
 def audio_driver(minimal_sdl, base_env):
     """The driver the yardstick opens a device with: the environment's, else dummy."""
     wanted = os.environ.get("SDL_AUDIODRIVER")
@@ -1064,14 +1150,25 @@ def main():
                 session.take_output()
         idle = {name: watch.finish() for name, watch in watches.items()}
 
+        # At the prompt, after the calculation, the help page, the echo and the idle time.
         peak_kb = {name: peak_resident_kb(session.pid) for name, session in sessions.items()}
-        peak_kb["minimal_sdl_audio"] = peak_resident_kb(sdl.pid)
-        ours, theirs = resident_kb_by_file(sessions["tallyrex"].pid), resident_kb_by_file(sdl.pid)
-        extra_files = sorted(((kb, name) for name, kb in ours.items() if name not in theirs), reverse=True)
         libraries = {name: len(shared_libraries(session.pid)) for name, session in sessions.items()}
+        print("Tone: a refused line in Tallyrex sounds the alert ...", flush=True)
+        tallyrex_pid = sessions["tallyrex"].pid
+        tone_load_ms = sound_a_tone(sessions["tallyrex"])
+        peak_kb["tallyrex after a tone"] = peak_resident_kb(tallyrex_pid)
+        libraries["tallyrex after a tone"] = len(shared_libraries(tallyrex_pid))
+        peak_kb["minimal_sdl_audio"] = peak_resident_kb(sdl.pid)
         libraries["minimal_sdl_audio"] = len(shared_libraries(sdl.pid))
+        ours, theirs = resident_kb_by_file(tallyrex_pid), resident_kb_by_file(sdl.pid)
+        extra_files = sorted(((kb, name) for name, kb in ours.items() if name not in theirs), reverse=True)
         sdl.close()
         exit_status = {program.name: quit_session(sessions[program.name], program) for program in programs}
+
+        print("Print notice: a print server that never answers ...", flush=True)
+        printing = measure_print_notice(tallyrex, env, temp)
+        print("Loader: LD_DEBUG=statistics at start-up ...", flush=True)
+        loader = {program.name: loader_statistics(program, temp) for program in (programs[0], programs[1], linked)}
 
         print("Model check: the same keys in tmux ...", flush=True)
         try:
@@ -1086,7 +1183,8 @@ def main():
         report(options, {
             "startup_runs": startup_runs, "results": results, "idle": idle, "peak_kb": peak_kb,
             "extra_files": extra_files, "libraries": libraries, "exit_status": exit_status, "tmux": tmux,
-            "audio_note": audio_note, "ready_peak_kb": ready_peak_kb,
+            "audio_note": audio_note, "ready_peak_kb": ready_peak_kb, "tone_load_ms": tone_load_ms,
+            "printing": printing, "loader": loader,
         })
     finally:
         # Whatever went wrong, no program is left running.
@@ -1113,21 +1211,25 @@ def report(options, run):
     row(f"Start-up to the prompt, median of {options.runs} (ms)", f"{startup_ms['tallyrex']:.1f}",
         f"{startup_ms['minimal_curses']:.1f}", f"{startup_ms['nano']:.1f}", "minimal_curses", ratio, "≤ 1.2x",
         ratio <= 1.2)
-    startup = t["startup"]
-    row("Start-up screen: bytes (cells that change)", f"{startup['bytes']} ({startup['cells']})",
-        f"{m['startup']['bytes']} ({m['startup']['cells']})", f"{n['startup']['bytes']} ({n['startup']['cells']})",
-        f"changed-cell bound {startup['glyph_bytes']} B", startup["bytes"] / startup["glyph_bytes"], "—", None)
-    ratio = calculation["bytes"] / calculation["glyph_bytes"]
-    row("'12*3' Enter: bytes (cells that change)", f"{calculation['bytes']} ({calculation['cells']})", "", "",
-        f"changed-cell bound {calculation['glyph_bytes']} B", ratio, "≤ 1.1x", ratio <= 1.1)
-    row("'12*3' Enter: least bytes with cursor moves and colours (estimate)", f"{calculation['least_bytes']}", "",
-        "", f"changed-cell bound {calculation['glyph_bytes']} B",
-        calculation["least_bytes"] / calculation["glyph_bytes"], "—", None)
+    ratio = peak_kb["tallyrex"] / peak_kb["minimal_curses"]
+    row("Peak resident memory at the prompt, VmHWM (kB)",
+        *[str(peak_kb[name]) for name in ("tallyrex", "minimal_curses", "nano")], "minimal_curses", ratio,
+        "≤ 1.2x", ratio <= 1.2)
+    ratio = peak_kb["tallyrex after a tone"] / peak_kb["minimal_sdl_audio"]
+    row("Peak resident memory after a tone, VmHWM (kB)", str(peak_kb["tallyrex after a tone"]), "", "",
+        f"minimal_sdl_audio {peak_kb['minimal_sdl_audio']}", ratio, "≤ 1.5x", ratio <= 1.5)
+
+    def floor_row(figure, key, figures, minimal="", nano=""):
+        ratio = figures["bytes"] / FLOOR_BYTES[key]
+        row(figure, f"{figures['bytes']} ({figures['cells']})", minimal, nano, f"floor {FLOOR_BYTES[key]} B", ratio,
+            f"≤ {FLOOR_TARGET}x", ratio <= FLOOR_TARGET)
+
+    floor_row("Start-up screen: bytes (cells that change)", "startup", t["startup"],
+              f"{m['startup']['bytes']} ({m['startup']['cells']})", f"{n['startup']['bytes']} ({n['startup']['cells']})")
+    floor_row("'12*3' Enter: bytes (cells that change)", "calculation", calculation)
     row("'12*3' Enter: a full redraw (ED 2)", "yes" if calculation["full_redraw"] else "no", "", "", "", None,
         "never", not calculation["full_redraw"])
-    row("'.' Enter, Enter (help shown, left): bytes (cells)", f"{help_page['bytes']} ({help_page['cells']})", "",
-        "", f"changed-cell bound {help_page['glyph_bytes']} B", help_page["bytes"] / help_page["glyph_bytes"], "—",
-        None)
+    floor_row("'.' Enter, Enter (help shown, left): bytes (cells)", "help", help_page)
     echo = {name: results[name]["echo"] for name in results}
     row("Bytes per echoed digit (per Backspace)",
         *[f"{echo[name]['bytes_per_echo']:.1f} ({echo[name]['bytes_per_backspace']:.1f})"
@@ -1146,10 +1248,14 @@ def report(options, run):
     row(f"Idle {options.idle_seconds:g} s: CPU, utime+stime (ms)",
         *[f"{idle[name]['cpu_ms']:.0f}" for name in ("tallyrex", "minimal_curses", "nano")],
         f"minimal_sdl_audio {idle['minimal_sdl_audio']['cpu_ms']:.0f}", None, "0", idle["tallyrex"]["cpu_ms"] == 0)
-    ratio = peak_kb["tallyrex"] / peak_kb["minimal_sdl_audio"]
-    row("Peak resident memory, VmHWM (kB)",
-        *[str(peak_kb[name]) for name in ("tallyrex", "minimal_curses", "nano")],
-        f"minimal_sdl_audio {peak_kb['minimal_sdl_audio']}", ratio, "≤ 1.5x", ratio <= 1.5)
+    printing = run["printing"]
+    blink_rate = 1 / BLINK_PHASE_S
+    rate = printing["wakeups"] / printing["seconds"]
+    # Whole phases are watched, so a notice that wakes only for them wakes once a
+    # phase; one more is a phase that fell on the edge of the count.
+    row("Print notice on a server that never answers: wake-ups per second, every thread", f"{rate:.1f}", "", "",
+        f"the blink's phases {blink_rate:.1f}", rate / blink_rate, f"≤ {blink_rate:.1f}",
+        printing["wakeups"] <= printing["phases"] + 1)
 
     header = ("Figure", "Tallyrex", "minimal_curses", "nano", "Against", "Ratio", "Target", "Result")
     print()
@@ -1163,12 +1269,28 @@ def report(options, run):
     print("Start-up, fastest–slowest (ms): " + "; ".join(
         f"{name} {min(values):.1f}–{max(values):.1f}" for name, values in run["startup_runs"].items()))
     ready_kb = run["ready_peak_kb"]
+    print(f"Bytes against the cells that change (one byte a glyph): start-up {t['startup']['bytes']} for "
+          f"{t['startup']['glyph_bytes']} B, '12*3' Enter {calculation['bytes']} for {calculation['glyph_bytes']} B "
+          f"(least with cursor moves and colours, estimated: {calculation['least_bytes']}), help "
+          f"{help_page['bytes']} for {help_page['glyph_bytes']} B")
+    print(f"First tone: SDL2 mapped {run['tone_load_ms']:.1f} ms after Enter (a refused line, polled in /proc)")
+    print(f"Print notice: shown {printing['shown_after_ms']:.0f} ms after Enter, for {printing['shown_ms']:.0f} ms; "
+          f"{printing['wakeups']} wake-ups in {printing['seconds'] * 1000:.0f} ms ({printing['phases']} blink phases)"
+          f"{'' if printing['within'] else ', NOT all while it showed'}; {printing['bytes']} bytes written; threads: "
+          + ", ".join(f"{thread} {v}" for thread, (v, _, _) in printing["threads"].items() if v))
+    loader = run["loader"]
+    print("Dynamic loader at start-up (LD_DEBUG=statistics): " + "; ".join(
+        f"{name} {figures.get('libraries', 0)} libraries mapped, "
+        f"{figures.get('total startup time in dynamic loader', 0) / 1e6:.2f} M cycles, "
+        f"{figures.get('number of relocations', 0)} relocations "
+        f"({figures.get('number of relocations from cache', 0)} from cache, "
+        f"{figures.get('number of relative relocations', 0)} relative)" for name, figures in loader.items()))
     print(f"Loading the libraries alone: minimal_curses_linked (SDL2 and CUPS linked, never called) starts in "
           f"{startup_ms['minimal_curses_linked']:.1f} ms and peaks at {ready_kb['minimal_curses_linked']} kB, "
           f"against {startup_ms['minimal_curses']:.1f} ms and {ready_kb['minimal_curses']} kB for minimal_curses")
     print("Shared libraries mapped: " + ", ".join(f"{name} {count}" for name, count in run["libraries"].items()))
     extra = run["extra_files"]
-    print(f"Resident in Tallyrex, in files minimal_sdl_audio does not map: {sum(kb for kb, _ in extra)} kB; "
+    print(f"Resident in Tallyrex after a tone, in files minimal_sdl_audio does not map: {sum(kb for kb, _ in extra)} kB; "
           "the largest: " + ", ".join(f"{os.path.basename(name)} {kb}" for kb, name in extra[:8]))
     print(f"'12*3' Enter: {calculation['runs']} runs of changed cells, {calculation['unchanged_writes']} glyphs "
           f"written over cells that already looked so; help: {help_page['runs']} runs, "

@@ -1,11 +1,11 @@
 #include "AudioOutput.h"
 
+#include "SdlAudioFunctions.h"
+#include "SdlLibrary.h"
 #include "SharedDisplay.h"
 #include "ToneClock.h"
 #include "ToneQueue.h"
 #include "ToneRenderer.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +14,9 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <unistd.h>
 #include <vector>
@@ -35,8 +38,6 @@ constexpr auto idleDeviceClose = std::chrono::seconds(5);
 
 // About 21 ms at 48 kHz: a tone starts that soon after it is asked for.
 constexpr std::uint16_t bufferSamples = 1024;
-
-constexpr const char* streamName = "Tallyrex";
 
 constexpr std::int64_t microsecondsPerTenSeconds = 10'000'000;
 
@@ -65,12 +66,12 @@ struct Output {
     bool openerStarted = false; // the device is opened when the first tone asks for it
     bool openerDone = false;
     SDL_AudioDeviceID device = 0; // in Mode::sound
+    std::optional<SdlAudioFunctions> sdl; // from the first device on
 
     SharedDisplay display;                                                 // thread-safe itself
     ToneRenderer renderer{preferredSampleRateHz, [this] { noteChange(); }}; // thread-safe itself
-    // SDL's own threads: SDL frees what it keeps for a thread only for its own.
-    SDL_Thread* opener = nullptr;
-    SDL_Thread* controller = nullptr;
+    std::thread opener;
+    std::thread controller;
 };
 
 // Every output ever started. None is freed: an opener stuck in SDL may still use
@@ -111,21 +112,8 @@ private:
     int saved_;
 };
 
-void setHints()
-{
-    // SDL's own SIGINT and SIGTERM handlers would stop kill and Ctrl+C from ending the program.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The name under which the desktop's mixer shows the stream.
-#ifdef SDL_HINT_APP_NAME
-    SDL_SetHint(SDL_HINT_APP_NAME, streamName);
-#endif
-#ifdef SDL_HINT_AUDIO_DEVICE_APP_NAME
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, streamName);
-#endif
-#ifdef SDL_HINT_AUDIO_DEVICE_STREAM_NAME
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, streamName);
-#endif
-}
+// The threads' names, as the system's tools show them.
+void nameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 void renderSamples(void* renderer, Uint8* stream, int lengthBytes)
 {
@@ -133,22 +121,26 @@ void renderSamples(void* renderer, Uint8* stream, int lengthBytes)
     static_cast<ToneRenderer*>(renderer)->render({reinterpret_cast<std::int16_t*>(stream), samples});
 }
 
-void closeDevice(SDL_AudioDeviceID device)
+// Only the audio is ended, not the whole of SDL: the window may be using the rest.
+void closeDevice(const SdlAudioFunctions& sdl, SDL_AudioDeviceID device)
 {
     const QuietStandardError quiet;
-    SDL_CloseAudioDevice(device);
-    // The audio alone: the window's video may still be running.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl.CloseAudioDevice(device);
+    sdl.QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-// The opener's thread: SDL's start and the device's opening, which may take long.
+// The opener's thread: SDL's loading, its start and the device's opening, which
+// may take long. Without the library the bell takes over, as without a device.
 void openDevice(Output& output)
 {
+    nameThisThread("tallyrex-audio");
+    const std::optional<SdlAudioFunctions> sdl = loadSdlAudio();
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec obtained{};
-    {
+    if (sdl) {
+        SdlLibrary::setHints(sdl->library);
         const QuietStandardError quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        if (sdl->InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec wanted{};
             wanted.freq = preferredSampleRateHz;
             wanted.format = AUDIO_S16SYS;
@@ -158,9 +150,9 @@ void openDevice(Output& output)
             wanted.userdata = &output.renderer;
             // A device of another rate is taken at its rate: the square wave is drawn
             // for it, not resampled. It opens paused.
-            device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+            device = sdl->OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
             if (device == 0) {
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                sdl->QuitSubSystem(SDL_INIT_AUDIO);
             }
         }
     }
@@ -170,6 +162,7 @@ void openDevice(Output& output)
         if (device != 0) {
             output.renderer.setSampleRate(obtained.freq);
             output.device = std::exchange(device, 0);
+            output.sdl = sdl;
             output.mode = Mode::sound;
         } else {
             output.mode = Mode::bell;
@@ -180,14 +173,12 @@ void openDevice(Output& output)
     lock.unlock();
     // Too late: the bell has taken over, or the program is ending.
     if (device != 0) {
-        closeDevice(device);
+        closeDevice(*sdl, device);
     }
-}
-
-int runOpener(void* output)
-{
-    openDevice(*static_cast<Output*>(output));
-    return 0;
+    // SDL frees what it keeps for a thread by itself only for the threads it made.
+    if (sdl) {
+        sdl->TLSCleanup();
+    }
 }
 
 // The controller's thread: the device runs while a tone sounds, or, without a
@@ -205,6 +196,12 @@ public:
             case Mode::sound: followTones(); break;
             case Mode::bell: ringAndCount(); break;
             }
+        }
+        // This thread has paused and closed devices: what SDL kept for it goes.
+        if (output_.sdl) {
+            const auto cleanUp = output_.sdl->TLSCleanup;
+            lock_.unlock();
+            cleanUp();
         }
     }
 
@@ -243,8 +240,9 @@ private:
     {
         output_.openerStarted = true;
         output_.openerDone = false;
-        output_.opener = SDL_CreateThread(runOpener, "tallyrex-audio", &output_);
-        if (output_.opener == nullptr) {
+        try {
+            output_.opener = std::thread(openDevice, std::ref(output_));
+        } catch (const std::system_error&) {
             output_.openerDone = true;
             output_.mode = Mode::bell;
         }
@@ -257,9 +255,10 @@ private:
             deviceRunning_ = wanted;
             idleSince_ = Clock::now();
             const SDL_AudioDeviceID device = output_.device;
+            const auto pause = output_.sdl->PauseAudioDevice;
             // SDL takes the device's lock, which its callback holds while it counts steps.
             lock_.unlock();
-            SDL_PauseAudioDevice(device, wanted ? 0 : 1);
+            pause(device, wanted ? 0 : 1);
             lock_.lock();
             return;
         }
@@ -276,14 +275,15 @@ private:
     void closeIdleDevice()
     {
         const SDL_AudioDeviceID device = std::exchange(output_.device, 0);
-        SDL_Thread* opener = std::exchange(output_.opener, nullptr);
+        std::thread opener = std::exchange(output_.opener, {});
+        const SdlAudioFunctions sdl = *output_.sdl;
         output_.mode = Mode::opening;
         output_.openerStarted = false;
         output_.openerDone = false;
         toneWaitsSince_.reset();
         lock_.unlock();
-        SDL_WaitThread(opener, nullptr); // it has long returned: it handed the device over
-        closeDevice(device);
+        opener.join(); // it has long returned: it handed the device over
+        closeDevice(sdl, device);
         lock_.lock();
     }
 
@@ -345,11 +345,10 @@ private:
     std::uint64_t stepsCounted_ = 0;
 };
 
-
-int runController(void* output)
+void runController(Output& output)
 {
-    Controller(*static_cast<Output*>(output)).run();
-    return 0;
+    nameThisThread("tallyrex-tones");
+    Controller(output).run();
 }
 
 } // namespace
@@ -360,10 +359,10 @@ Console::Display& start(Console::Display& display)
     auto* output = new Output(display);
     outputs().push_back(output);
     running = output;
-    setHints();
     Tone::useDrivenClock(output->renderer);
-    output->controller = SDL_CreateThread(runController, "tallyrex-tones", output);
-    if (output->controller == nullptr) {
+    try {
+        output->controller = std::thread(runController, std::ref(*output));
+    } catch (const std::system_error&) {
         // Nothing could count the steps: the tones stay silent, timed by the clock thread.
         Tone::useRealClock(Tone::silentSink());
         running = nullptr;
@@ -384,22 +383,26 @@ void stop()
         output->wake.notify_all();
     }
     // Once the controller has ended, nothing starts or closes a device but this.
-    SDL_WaitThread(output->controller, nullptr);
+    output->controller.join();
     bool openerDone = false;
     SDL_AudioDeviceID device = 0;
+    std::optional<SdlAudioFunctions> sdl;
     {
         const std::lock_guard lock(output->mutex);
         openerDone = output->openerDone;
         device = std::exchange(output->device, 0);
+        sdl = output->sdl;
     }
     // An opener still inside SDL closes its own device when it comes back.
-    if (openerDone) {
-        SDL_WaitThread(output->opener, nullptr);
-    } else {
-        SDL_DetachThread(output->opener);
+    if (output->opener.joinable()) {
+        if (openerDone) {
+            output->opener.join();
+        } else {
+            output->opener.detach();
+        }
     }
     if (device != 0) {
-        closeDevice(device);
+        closeDevice(*sdl, device);
     }
 }
 

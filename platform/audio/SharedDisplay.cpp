@@ -36,6 +36,12 @@ void SharedDisplay::pause(int durationMs)
     display_.pause(durationMs);
 }
 
+bool SharedDisplay::pauseUntilReadable(int fd, int durationMs)
+{
+    const std::lock_guard lock(mutex_);
+    return display_.pauseUntilReadable(fd, durationMs);
+}
+
 void SharedDisplay::restore()
 {
     const std::lock_guard lock(mutex_);

@@ -16,6 +16,7 @@ public:
     void showCursor(Console::CursorShape shape) override;
     void ringBell() override;
     void pause(int durationMs) override;
+    bool pauseUntilReadable(int fd, int durationMs) override;
     void restore() override;
 
 private:

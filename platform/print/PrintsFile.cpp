@@ -2,9 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <pwd.h>
-#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,11 @@ namespace {
 
 constexpr mode_t directoryMode = 0700;
 constexpr mode_t fileMode = 0600;
+
+// Another program appends in well under a millisecond; one stopped while it holds
+// the lock must not hold up this page for ever, so past this it is appended anyway.
+constexpr int lockAttempts = 200;
+constexpr long lockRetryNs = 10'000'000;
 
 std::optional<std::filesystem::path> absolute(const char* value)
 {
@@ -27,33 +33,59 @@ std::optional<std::filesystem::path> absolute(const char* value)
     return path;
 }
 
-// Each missing directory from the top down, made 0700 whatever the umask allows more.
-bool makeDirectories(const std::filesystem::path& directory)
+void lock(int fd) noexcept
 {
-    std::filesystem::path made;
-    for (const std::filesystem::path& part : directory) {
-        made /= part;
-        if (mkdir(made.c_str(), directoryMode) != 0 && errno != EEXIST) {
-            return false;
+    const timespec retry{0, lockRetryNs};
+    for (int attempt = 0; attempt < lockAttempts; ++attempt) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) {
+            return;
         }
+        nanosleep(&retry, nullptr);
     }
-    struct stat status {};
-    return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool writeAll(int fd, std::string_view bytes)
+// 0 once every byte is written, else the errno.
+int writeAll(int fd, const char* bytes, std::size_t length) noexcept
 {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
+    while (length > 0) {
+        const ssize_t written = write(fd, bytes, length);
         if (written < 0 && errno == EINTR) {
             continue;
         }
-        if (written <= 0) {
-            return false;
+        if (written < 0) {
+            return errno;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        if (written == 0) {
+            return ENOSPC;
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
     }
-    return true;
+    return 0;
+}
+
+int appendTo(int fd, const PreparedPage& page) noexcept
+{
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return EINVAL;
+    }
+    // The size decides the form feed, so it is read under the lock.
+    lock(fd);
+    if (fstat(fd, &status) != 0) {
+        return errno;
+    }
+    const std::size_t skipped = status.st_size == 0 ? 1 : 0;
+    const int error =
+        writeAll(fd, page.separatedText.data() + skipped, page.separatedText.size() - skipped);
+    if (error != 0) {
+        // A torn page would run into the next one; the file keeps what it held.
+        static_cast<void>(ftruncate(fd, status.st_size));
+    }
+    return error;
 }
 
 } // namespace
@@ -80,25 +112,42 @@ std::optional<std::filesystem::path> location()
     return location(std::getenv("XDG_STATE_HOME"), home);
 }
 
-bool append(const std::filesystem::path& file, std::string_view page)
+PreparedPage prepare(const std::filesystem::path& file, std::string_view page)
 {
-    if (!makeDirectories(file.parent_path())) {
-        return false;
+    PreparedPage prepared;
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : file.parent_path()) {
+        made /= part;
+        prepared.directories.push_back(made.string());
+    }
+    prepared.file = file.string();
+    prepared.separatedText = "\f";
+    prepared.separatedText += page;
+    return prepared;
+}
+
+int store(const PreparedPage& page) noexcept
+{
+    // Each missing directory from the top down, made 0700 whatever the umask allows more.
+    for (const std::string& directory : page.directories) {
+        if (mkdir(directory.c_str(), directoryMode) != 0 && errno != EEXIST) {
+            return errno;
+        }
     }
     // O_NONBLOCK: a FIFO put in the file's place fails to open instead of waiting
     // for a reader; on a plain file it changes nothing.
-    const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, fileMode);
+    const int fd =
+        open(page.file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, fileMode);
     if (fd < 0) {
-        return false;
+        return errno;
     }
-    struct stat status {};
-    bool stored = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (stored) {
-        std::string text = status.st_size > 0 ? "\f" : "";
-        text += page;
-        stored = writeAll(fd, text);
+    const int error = appendTo(fd, page);
+    if (close(fd) != 0 && error == 0) {
+        return errno;
     }
-    return close(fd) == 0 && stored;
+    return error;
 }
+
+bool append(const std::filesystem::path& file, std::string_view page) { return store(prepare(file, page)) == 0; }
 
 } // namespace PrintsFile

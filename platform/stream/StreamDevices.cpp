@@ -1,12 +1,12 @@
 #include "StreamDevices.h"
 
-#include "CodePage437.h"
 #include "PageText.h"
 
 #include <cerrno>
 #include <csignal>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 Console::Key StreamKeyboard::nextKey()
 {
@@ -33,6 +33,26 @@ Console::Key StreamKeyboard::nextKey()
     }
 }
 
+StreamDisplay::StreamDisplay(int outputFd, PageWriter pageWriter)
+    : outputFd_(outputFd), pageWriter_(pageWriter ? std::move(pageWriter) : PageWriter(pageText))
+{
+}
+
+void StreamDisplay::refresh(const Console::Screen& screen)
+{
+    const Console::Page& page = screen.shown();
+    if (shown_ && *shown_ == page) {
+        return;
+    }
+    if (shown_ && !shownInPause_) {
+        settled_ = shown_;
+    }
+    shown_ = page;
+    shownInPause_ = false;
+}
+
+void StreamDisplay::pause(int) { shownInPause_ = true; }
+
 void StreamDisplay::restore()
 {
     if (written_ || !shown_) {
@@ -42,7 +62,8 @@ void StreamDisplay::restore()
     // A reader that has gone must not end the program by SIGPIPE: its status stays 0,
     // and the failed write below says the rest.
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-    const std::string text = pageText(*shown_);
+    const bool passing = shownInPause_ && settled_;
+    const std::string text = pageWriter_(passing ? *settled_ : *shown_);
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t count = write(outputFd_, text.data() + done, text.size() - done);
@@ -50,7 +71,8 @@ void StreamDisplay::restore()
             continue;
         }
         if (count <= 0) {
-            return; // the reader has gone: there is no one left to tell
+            writeError_ = count < 0 && errno != EPIPE ? errno : 0;
+            return;
         }
         done += static_cast<std::size_t>(count);
     }

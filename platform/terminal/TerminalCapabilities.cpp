@@ -29,6 +29,11 @@ ColorMode colorModeOf(const TerminalFacts& facts)
     if (!screen && (trueColorSaid || facts.rgbFlag || direct)) {
         return ColorMode::trueColor;
     }
+    // GNU screen and tmux take the 256-colour palette's codes whatever their entry
+    // says (TERM=screen claims 8) and map them to the terminal they run in.
+    if (facts.colorCount >= 256 || screen || startsWith(facts.term, "tmux")) {
+        return ColorMode::indexed256;
+    }
     if (facts.colorCount >= 16) {
         return ColorMode::sixteen;
     }
@@ -89,6 +94,9 @@ TerminalCapabilities chooseCapabilities(const TerminalFacts& facts)
     chosen.colorMode = colorModeOf(facts);
     chosen.cursorStyle = cursorStyleOf(facts);
     chosen.utf8 = facts.utf8Locale;
+    chosen.backColorErase = facts.backColorErase;
+    // An entry that is not found is taken for xterm, as everywhere else here.
+    chosen.cursorAddressing = facts.term != "dumb" && (!facts.terminfoFound || facts.cursorAddressing);
     if (facts.terminfoFound) {
         chosen.enterAlternateScreen = facts.enterAlternateScreen;
         chosen.leaveAlternateScreen = facts.leaveAlternateScreen;
@@ -118,6 +126,8 @@ TerminalFacts readTerminalFacts(int outputFd)
     // ncurses writes RGB as a flag, or as a number of bits per colour.
     facts.rgbFlag = tigetflag("RGB") > 0 || tigetnum("RGB") > 0;
     facts.cursorShapeKnown = !stringCapability("Ss").empty();
+    facts.backColorErase = tigetflag("bce") > 0;
+    facts.cursorAddressing = !stringCapability("cup").empty();
     facts.enterAlternateScreen = stringCapability("smcup");
     facts.leaveAlternateScreen = stringCapability("rmcup");
     facts.hideCursor = stringCapability("civis");

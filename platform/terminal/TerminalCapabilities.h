@@ -11,6 +11,7 @@ enum class ColorMode : std::uint8_t {
     monochrome, // no colours: bright foregrounds as bold
     eight,      // 8 colours: bright foregrounds as bold
     sixteen,    // the terminal's own 16 colours
+    indexed256, // the entries of the 256-colour palette nearest to VGA's
     trueColor,  // 24-bit colour: the exact VGA palette
 };
 
@@ -29,6 +30,8 @@ struct TerminalFacts {
     int colorCount = 0;         // terminfo colors
     bool rgbFlag = false;       // terminfo RGB: colour numbers are 24-bit values
     bool cursorShapeKnown = false; // terminfo Ss
+    bool backColorErase = false;   // terminfo bce: erasing fills with the current background
+    bool cursorAddressing = false; // terminfo cup
     // The terminfo strings the front end uses; empty where the entry has none.
     std::string enterAlternateScreen; // smcup
     std::string leaveAlternateScreen; // rmcup
@@ -42,9 +45,17 @@ struct TerminalCapabilities {
     ColorMode colorMode = ColorMode::eight;
     CursorStyle cursorStyle = CursorStyle::fixed;
     bool utf8 = true; // false: characters outside ASCII are drawn as ASCII stand-ins
+    // False where the cursor cannot be moved (TERM=dumb): the screen cannot be shown.
+    bool cursorAddressing = true;
     // The terminal draws the East Asian ambiguous-width characters (such as the
     // calculator's "±" and "─") two columns wide; found out by a probe after start.
     bool wideAmbiguous = false;
+    // Erasing fills with the current background colour, so an erase can paint the
+    // margin around the screen.
+    bool backColorErase = false;
+    // The DECSCUSR parameter of the cursor style the terminal reported at start;
+    // empty where no report came, and the terminal's default is put back instead.
+    std::string cursorStyleFound;
     std::string enterAlternateScreen; // empty: the terminal has no alternate screen
     std::string leaveAlternateScreen;
     std::string hideCursor = "\x1b[?25l";   // DECTCEM off

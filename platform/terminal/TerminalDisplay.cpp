@@ -11,15 +11,21 @@
 
 namespace {
 
-// A terminal answers in a few milliseconds; one that never does must not hold up the end.
-constexpr int replyDrainMs = 300;
+// A terminal answers in a few milliseconds, a slow one (over a remote link) in about
+// a second; one that never does must not hold up the end longer.
+constexpr int replyWaitMs = 1000;
 
 // The width probes: "±" at row 2 and "─" at row 3, each followed by DSR 6 (report
 // the cursor position). Where the glyph is drawn two columns wide the report says
 // column 3. The first screen covers both.
-constexpr std::string_view probeCodes = "\x1b[2;1H\xC2\xB1\x1b[6n\x1b[3;1H\xE2\x94\x80\x1b[6n";
-constexpr int probeCount = 2;
+constexpr std::string_view widthProbeCodes = "\x1b[2;1H\xC2\xB1\x1b[6n\x1b[3;1H\xE2\x94\x80\x1b[6n";
+constexpr int widthProbeCount = 2;
 constexpr int firstProbeRow = 2;
+// DECRQSS for DECSCUSR: the cursor style the user had, to be put back at the end.
+constexpr std::string_view cursorStyleRequest = "\x1bP$q q\x1b\\";
+// DA1 (primary device attributes), which every terminal answers, and in order: once
+// its reply is in, no reply to an earlier probe is still on its way to the shell.
+constexpr std::string_view lastProbe = "\x1b[c";
 
 int millisecondsUntil(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
 {
@@ -44,12 +50,30 @@ void TerminalDisplay::enterTextMode()
     const bool readsKeys = inputFd_ >= 0;
     TerminalSetup::enter(readsKeys ? inputFd_ : outputFd_, outputFd_, readsKeys, capabilities_);
     readSize();
-    // Without UTF-8 every glyph outside ASCII has a stand-in already; without the
-    // terminal's input there is no way to read the replies.
-    if (readsKeys && capabilities_.utf8) {
-        write(std::string(probeCodes));
-        probesAwaited_ = probeCount;
-        forgetTerminal(); // the probes' glyphs moved the cursor
+    // Without the terminal's input there is no way to read the replies.
+    if (readsKeys && outputFd_ >= 0) {
+        sendProbes();
+    }
+}
+
+// The probes are not waited for: the program starts at once, and each reply is
+// taken when it comes.
+void TerminalDisplay::sendProbes()
+{
+    std::string probes;
+    // Without UTF-8 every glyph outside ASCII has a stand-in already.
+    if (capabilities_.utf8) {
+        probes += widthProbeCodes;
+        widthProbesAwaited_ = widthProbeCount;
+        forgetTerminal(); // the probes' glyphs move the cursor
+    }
+    if (capabilities_.cursorStyle == CursorStyle::decscusr) {
+        probes += cursorStyleRequest;
+    }
+    if (!probes.empty()) {
+        probes += lastProbe;
+        repliesDue_ = true;
+        write(probes);
     }
 }
 
@@ -70,14 +94,21 @@ void TerminalDisplay::showCursor(Console::CursorShape shape) { cursor_ = shape; 
 // written at the next wait, a moment later.
 void TerminalDisplay::ringBell() { write(capabilities_.audibleBell); }
 
-void TerminalDisplay::pause(int durationMs)
+void TerminalDisplay::pause(int durationMs) { pauseUntilReadable(-1, durationMs); }
+
+bool TerminalDisplay::pauseUntilReadable(int fd, int durationMs)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(durationMs);
     for (int left = durationMs; left > 0; left = millisecondsUntil(Clock::now(), end)) {
-        if (wait(false, left) == Wake::timeout) {
-            return;
+        const std::optional<Wake> wake = waitWatching(false, left, fd);
+        if (!wake) {
+            return true;
+        }
+        if (*wake == Wake::timeout) {
+            return false;
         }
     }
+    return false;
 }
 
 void TerminalDisplay::restore()
@@ -86,19 +117,22 @@ void TerminalDisplay::restore()
         return;
     }
     draw(); // the last refresh, not yet written
-    if (probesAwaited_ > 0) {
-        drainReplies();
+    // Replies still on their way would reach the shell as typed text.
+    if (repliesDue_) {
+        awaitReplies();
     }
     restored_ = true;
     TerminalSetup::leave();
 }
 
-TerminalDisplay::Wake TerminalDisplay::wait(bool watchInput, std::optional<int> timeoutMs)
+std::optional<TerminalDisplay::Wake> TerminalDisplay::waitWatching(bool watchInput, std::optional<int> timeoutMs,
+                                                                   int watchedFd)
 {
     std::optional<Clock::time_point> deadline;
     if (timeoutMs) {
         deadline = Clock::now() + std::chrono::milliseconds(*timeoutMs);
     }
+    bool readingAside = !watchInput && typeAheadReader_ && inputFd_ >= 0;
     for (;;) {
         if (takeSignalEvents()) {
             draw();
@@ -113,10 +147,18 @@ TerminalDisplay::Wake TerminalDisplay::wait(bool watchInput, std::optional<int> 
         }
         // With nothing blinking and no timeout the wait costs no wake-ups at all.
         const int pollTimeoutMs = wakeAt ? std::max(0, millisecondsUntil(now, *wakeAt)) : -1;
-        pollfd watched[2] = {{TerminalSetup::wakeFd(), POLLIN, 0}, {watchInput ? inputFd_ : -1, POLLIN, 0}};
-        const int ready = poll(watched, 2, pollTimeoutMs);
+        pollfd watched[3] = {{TerminalSetup::wakeFd(), POLLIN, 0},
+                             {watchInput || readingAside ? inputFd_ : -1, POLLIN, 0},
+                             {watchedFd, POLLIN, 0}};
+        const int ready = poll(watched, 3, pollTimeoutMs);
         if (ready > 0 && watched[1].revents != 0) {
-            return Wake::input;
+            if (watchInput) {
+                return Wake::input;
+            }
+            readingAside = typeAheadReader_();
+        }
+        if (ready > 0 && watched[2].revents != 0) {
+            return std::nullopt;
         }
         if (deadline && Clock::now() >= *deadline) {
             return Wake::timeout;
@@ -124,36 +166,52 @@ TerminalDisplay::Wake TerminalDisplay::wait(bool watchInput, std::optional<int> 
     }
 }
 
+void TerminalDisplay::takeReplies(TerminalInput& input)
+{
+    for (const TerminalInput::CursorReport& report : input.takeCursorReports()) {
+        takeCursorReport(report.row, report.column);
+    }
+    if (const auto style = input.takeCursorStyleReport()) {
+        capabilities_.cursorStyleFound = *style;
+        TerminalSetup::updateRestore(capabilities_);
+    }
+    if (input.takeDeviceAttributes()) {
+        repliesDue_ = false;
+    }
+}
+
 void TerminalDisplay::takeCursorReport(int row, int column)
 {
-    if (probesAwaited_ == 0 || row < firstProbeRow || row >= firstProbeRow + probeCount) {
+    if (widthProbesAwaited_ == 0 || row < firstProbeRow || row >= firstProbeRow + widthProbeCount) {
         return;
     }
-    --probesAwaited_;
+    --widthProbesAwaited_;
     if (column > 2 && !capabilities_.wideAmbiguous) {
         capabilities_.wideAmbiguous = true;
         terminal_.glyphWidthsKnown = true;
         forgetTerminal();
         draw();
-    } else if (probesAwaited_ == 0) {
+    } else if (widthProbesAwaited_ == 0) {
         terminal_.glyphWidthsKnown = true;
     }
 }
 
 void TerminalDisplay::draw()
 {
-    if (!entered_ || restored_) {
+    if (!entered_ || restored_ || outputFd_ < 0) {
         return;
     }
     takeSignalEvents();
-    if (!fits_) {
+    if (!fitsTerminal(Frame{page_, cursor_, true, size_})) {
         nextBlink_.reset();
         if (!noticeShown_) {
-            write(renderSizeNotice(columns_, rows_, capabilities_));
+            write(renderSizeNotice(size_.columns, size_.rows, capabilities_));
+            forgetTerminal();
             noticeShown_ = true;
         }
         return;
     }
+    noticeShown_ = false;
     if (!hasBlinkingCells(page_)) {
         nextBlink_.reset();
         blinkVisible_ = true;
@@ -161,7 +219,7 @@ void TerminalDisplay::draw()
         blinkVisible_ = true;
         nextBlink_ = Clock::now() + std::chrono::milliseconds(blinkPhaseMs);
     }
-    const Frame next{page_, cursor_, blinkVisible_};
+    const Frame next{page_, cursor_, blinkVisible_, size_};
     if (drawn_ && *drawn_ == next) {
         return;
     }
@@ -185,25 +243,31 @@ bool TerminalDisplay::takeSignalEvents()
 {
     const TerminalSetup::SignalEvents events = TerminalSetup::takeSignalEvents();
     if (events.continued) {
+        // The stop gave the terminal back to the shell, which may have drawn anything.
         TerminalSetup::reenter();
+        forgetTerminal();
+        noticeShown_ = false;
     }
-    if (events.resized || events.continued) {
-        readSize();
-        return true;
-    }
-    return false;
+    // A terminal may send SIGWINCH without a change (tmux on every attach), which
+    // must not cost a whole screen.
+    const bool resized = (events.resized || events.continued) && readSize();
+    return resized || events.continued;
 }
 
-void TerminalDisplay::readSize()
+bool TerminalDisplay::readSize()
 {
     winsize size{};
-    if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        columns_ = size.ws_col;
-        rows_ = size.ws_row;
+    if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+        return false;
     }
-    fits_ = columns_ >= Console::columnCount && rows_ >= Console::rowCount;
+    const TerminalSize found{size.ws_col, size.ws_row};
+    if (found == size_) {
+        return false;
+    }
+    size_ = found;
     forgetTerminal();
     noticeShown_ = false;
+    return true;
 }
 
 void TerminalDisplay::keepBlinking(Clock::time_point now)
@@ -219,14 +283,11 @@ void TerminalDisplay::keepBlinking(Clock::time_point now)
     draw();
 }
 
-void TerminalDisplay::drainReplies()
+void TerminalDisplay::awaitReplies()
 {
-    // DA1 (primary device attributes): terminals answer in order, so its reply comes
-    // after those still outstanding, which then cannot reach the shell.
-    write("\x1b[c");
     TerminalInput replies;
-    const auto end = Clock::now() + std::chrono::milliseconds(replyDrainMs);
-    for (int left = replyDrainMs; left > 0; left = millisecondsUntil(Clock::now(), end)) {
+    const auto end = Clock::now() + std::chrono::milliseconds(replyWaitMs);
+    for (int left = replyWaitMs; repliesDue_ && left > 0; left = millisecondsUntil(Clock::now(), end)) {
         pollfd input{inputFd_, POLLIN, 0};
         if (poll(&input, 1, left) <= 0) {
             continue;
@@ -242,8 +303,6 @@ void TerminalDisplay::drainReplies()
         for (ssize_t i = 0; i < count; ++i) {
             replies.feed(buffer[i]);
         }
-        if (replies.takeDeviceAttributes()) {
-            return;
-        }
+        takeReplies(replies);
     }
 }

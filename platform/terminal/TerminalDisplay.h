@@ -2,24 +2,29 @@
 
 #include "ConsoleDevices.h"
 #include "TerminalCapabilities.h"
+#include "TerminalInput.h"
 #include "TerminalRenderer.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
-// The console's screen on a real terminal: the page in view drawn at the top left
-// of the alternate screen, only the changed cells written. With the keys read here
-// a refresh is written when the program next waits (for a key, in a pause) or ends,
-// so that the steps of one change go out as one frame; otherwise at once.
-// Blinking cells blink by redrawing, whatever the terminal makes of SGR 5, and only
-// while some are in view. A window smaller than 80x25 shows a notice instead until
-// it grows. While the program waits (for a key or in a pause) the display keeps
-// going: it blinks, redraws on a resize and takes the terminal back after a stop.
+// The console's screen on a real terminal: the page in view drawn in the middle of
+// the alternate screen with a black margin around it, only the changed cells
+// written. With the keys read here a refresh is written when the program next waits
+// (for a key, in a pause) or ends, so that the steps of one change go out as one
+// frame; otherwise at once. Blinking cells blink by redrawing, whatever the terminal
+// makes of SGR 5, and only while some are in view. A window without room for the
+// screen shows a notice instead until it has (24 rows will do while row 25 is
+// blank). While the program waits (for a key or in a pause) the display keeps
+// going: it blinks, redraws when the size changes and takes the terminal back after
+// a stop.
 class TerminalDisplay final : public Console::Display {
 public:
     // inputFd is the terminal's input when the program reads its keys there (the
-    // width probe's replies come back on it), or -1.
+    // width probe's replies come back on it), or -1. outputFd -1: nothing is drawn,
+    // the display only keeps the terminal's input in raw mode for its keys.
     TerminalDisplay(TerminalCapabilities capabilities, int outputFd, int inputFd);
     ~TerminalDisplay() override;
 
@@ -29,35 +34,42 @@ public:
     void showCursor(Console::CursorShape shape) override;
     void ringBell() override;
     void pause(int durationMs) override;
+    bool pauseUntilReadable(int fd, int durationMs) override;
     void restore() override;
 
     enum class Wake {
         input,   // the terminal's input has bytes
         timeout,
-        changed, // the window was resized or the program continued: look again at fits()
+        changed, // the window changed size or the program continued
     };
     // Waits, keeping the display going, until one of the wakes; with watchInput false
     // the input is not looked at, with no timeout there is no end to the wait.
-    Wake wait(bool watchInput, std::optional<int> timeoutMs);
+    Wake wait(bool watchInput, std::optional<int> timeoutMs) { return *waitWatching(watchInput, timeoutMs, -1); }
 
-    // False while the window is too small for the screen.
-    bool fits() const { return fits_; }
+    // Takes the replies to the probes sent at start out of what the terminal sent.
+    void takeReplies(TerminalInput& input);
 
-    // A reply to one of the probes sent at start.
-    void takeCursorReport(int row, int column);
+    // Called when the input has bytes during a wait that does not watch it (a pause),
+    // so that the keyboard reads them as they come; it answers false when it takes
+    // no more for now. None: such a wait leaves the input alone.
+    void setTypeAheadReader(std::function<bool()> reader) { typeAheadReader_ = std::move(reader); }
 
     static constexpr int blinkPhaseMs = 229; // the VGA's: 16 frames at 70 Hz
 
 private:
     using Clock = std::chrono::steady_clock;
 
+    void sendProbes();
+    void takeCursorReport(int row, int column);
+    // wait, ended also by watchedFd becoming readable, with no wake then.
+    std::optional<Wake> waitWatching(bool watchInput, std::optional<int> timeoutMs, int watchedFd);
     void draw();
     void forgetTerminal(); // something else may have changed what the terminal shows
     void write(const std::string& bytes) const;
     bool takeSignalEvents(); // true when something changed
-    void readSize();
+    bool readSize();         // true when the size changed
     void keepBlinking(Clock::time_point now);
-    void drainReplies();
+    void awaitReplies();
 
     TerminalCapabilities capabilities_;
     int outputFd_;
@@ -74,8 +86,11 @@ private:
     bool blinkVisible_ = true;
     std::optional<Clock::time_point> nextBlink_; // none: nothing blinks in view
 
-    int columns_ = Console::columnCount;
-    int rows_ = Console::rowCount;
-    bool fits_ = true;
-    int probesAwaited_ = 0;
+    TerminalSize size_;
+    int widthProbesAwaited_ = 0;
+    // The device attributes asked for behind the probes have not answered yet, so
+    // replies are still on their way.
+    bool repliesDue_ = false;
+
+    std::function<bool()> typeAheadReader_;
 };

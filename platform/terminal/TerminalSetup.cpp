@@ -1,6 +1,10 @@
 #include "TerminalSetup.h"
 
+#include "LastWords.h"
+
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -19,15 +23,52 @@ int terminalFd = -1;
 int codesFd = -1;
 termios savedMode{};
 termios programMode{};
-std::array<char, 512> restoreBytes{};
-std::size_t restoreLength = 0;
 std::string enterBytes;
+bool keysRead = false;
+
+// The way back, in two buffers: a change fills the one not in use and then switches
+// to it, so that a signal handler, on whichever thread, always reads whole codes.
+// It changes only twice, at enter and when the terminal reports its cursor style.
+struct RestoreBytes {
+    std::array<char, 512> bytes{};
+    std::size_t length = 0;
+};
+std::array<RestoreBytes, 2> restoreBuffers{};
+std::atomic<int> restoreInUse{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read in signal handlers");
+
+void setRestoreBytes(const std::string& codes)
+{
+    const int spare = 1 - restoreInUse.load(std::memory_order_relaxed);
+    RestoreBytes& target = restoreBuffers[static_cast<std::size_t>(spare)];
+    target.length = std::min(codes.size(), target.bytes.size());
+    std::memcpy(target.bytes.data(), codes.data(), target.length);
+    restoreInUse.store(spare, std::memory_order_release);
+}
+
+void writeRestoreBytes()
+{
+    const RestoreBytes& codes = restoreBuffers[static_cast<std::size_t>(restoreInUse.load(std::memory_order_acquire))];
+    writeAll(codesFd, codes.bytes.data(), codes.length);
+}
 
 int wakePipe[2] = {-1, -1};
 volatile std::sig_atomic_t resizedFlag = 0;
 volatile std::sig_atomic_t continuedFlag = 0;
 
-constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the program, but SIGKILL (which no handler
+// sees) and SIGXFSZ (ignored: a file grown too large fails its write instead).
+constexpr int endingSignals[] = {
+    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,                                  // asked to end
+    SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS,      // a crash
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,     // nothing here expects them
+#ifdef SIGSTKFLT // Linux only, as SIGPWR
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 constexpr int eventSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 std::array<struct sigaction, std::size(endingSignals)> previousEnding{};
 std::array<struct sigaction, std::size(eventSignals)> previousEvent{};
@@ -37,7 +78,7 @@ void putTerminalBack()
     if (active == 0) {
         return;
     }
-    writeAll(codesFd, restoreBytes.data(), restoreLength);
+    writeRestoreBytes();
     tcsetattr(terminalFd, TCSANOW, &savedMode);
 }
 
@@ -51,6 +92,7 @@ void wake()
 
 void onEndingSignal(int signal)
 {
+    LastWords::say();
     putTerminalBack();
     active = 0;
     // The action is back at its default (SA_RESETHAND): raised again, the signal
@@ -137,16 +179,17 @@ std::string restoreCodes(const TerminalCapabilities& capabilities, bool readsKey
 {
     std::string codes = capabilities.resetAttributes;
     if (capabilities.cursorStyle == CursorStyle::decscusr) {
-        codes += "\x1b[0 q"; // DECSCUSR 0: the user's own cursor shape
+        // DECSCUSR: the style the terminal reported at start, or 0, its default.
+        const std::string& found = capabilities.cursorStyleFound;
+        codes += "\x1b[" + (found.empty() ? std::string("0") : found) + " q";
     } else if (capabilities.cursorStyle == CursorStyle::linuxConsole) {
         codes += "\x1b[?0c"; // Linux: the default cursor
     }
     codes += capabilities.normalCursor;
-    if (capabilities.leaveAlternateScreen.empty()) {
-        codes += "\x1b[H\x1b[2J"; // no alternate screen to leave: CUP home, ED 2 (erase the display)
-    } else {
-        codes += capabilities.leaveAlternateScreen;
-    }
+    // CUP home, ED 2 (erase the display): where the alternate screen is missing or
+    // switched off (GNU screen's default), the shell goes on on a clean screen.
+    codes += "\x1b[H\x1b[2J";
+    codes += capabilities.leaveAlternateScreen;
     if (readsKeys) {
         codes += "\x1b[?2004l"; // bracketed paste off
     }
@@ -161,9 +204,8 @@ void enter(int ttyFd, int outputFd, bool readsKeys, const TerminalCapabilities& 
     terminalFd = ttyFd;
     codesFd = outputFd;
     programMode = modeFor(savedMode, readsKeys);
-    const std::string restore = restoreCodes(capabilities, readsKeys);
-    restoreLength = std::min(restore.size(), restoreBytes.size());
-    std::memcpy(restoreBytes.data(), restore.data(), restoreLength);
+    keysRead = readsKeys;
+    setRestoreBytes(restoreCodes(capabilities, readsKeys));
     enterBytes = enterCodes(capabilities, readsKeys);
     openWakePipe();
     active = 1;
@@ -183,6 +225,13 @@ void enter(int ttyFd, int outputFd, bool readsKeys, const TerminalCapabilities& 
     writeAll(codesFd, enterBytes.data(), enterBytes.size());
 }
 
+void updateRestore(const TerminalCapabilities& capabilities)
+{
+    if (active != 0) {
+        setRestoreBytes(restoreCodes(capabilities, keysRead));
+    }
+}
+
 void reenter()
 {
     if (active == 0) {
@@ -197,7 +246,7 @@ void leave()
     if (active == 0) {
         return;
     }
-    writeAll(codesFd, restoreBytes.data(), restoreLength);
+    writeRestoreBytes();
     tcsetattr(terminalFd, TCSADRAIN, &savedMode);
     active = 0;
     for (std::size_t i = 0; i < std::size(endingSignals); ++i) {

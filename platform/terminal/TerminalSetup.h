@@ -8,8 +8,9 @@
 // program reads its keys there, only without echo where the keys come from
 // elsewhere), the alternate screen, bracketed paste, the cursor and the colours.
 // The way back is a prebuilt string and the saved mode, so that a signal handler
-// can take it too: on SIGTERM, SIGHUP, SIGINT and SIGQUIT, and on a crash, the
-// terminal is put back and the signal raised again with its default action.
+// can take it too: on every signal whose default action ends the program (SIGTERM,
+// SIGHUP, SIGINT, SIGPIPE, SIGUSR1, a crash, ...), the terminal is put back and the
+// signal raised again with its default action.
 // SIGTSTP suspends with the terminal put back; SIGCONT and SIGWINCH are handed to
 // the program's loop as events.
 namespace TerminalSetup {
@@ -19,6 +20,9 @@ std::string restoreCodes(const TerminalCapabilities& capabilities, bool readsKey
 
 // ttyFd is the terminal whose mode changes; the codes go to outputFd.
 void enter(int ttyFd, int outputFd, bool readsKeys, const TerminalCapabilities& capabilities);
+// The way back again, for what was found out about the terminal since enter (its
+// cursor style).
+void updateRestore(const TerminalCapabilities& capabilities);
 // After a stop: the program's mode and the entering codes again.
 void reenter();
 // Puts the terminal back and the signal actions found at enter.

@@ -74,6 +74,10 @@ std::string commandTail();
 // Shows the current state, then waits durationMs.
 void pause(int durationMs);
 
+// pause, ended early once fd is readable (another thread or process that finishes
+// something says so on it); true when fd ended it.
+bool pauseUntilReadable(int fd, int durationMs);
+
 // Stops the tones and puts the display back as it was found. A second call does nothing.
 void close();
 

@@ -80,6 +80,13 @@ public:
     virtual void ringBell() = 0;
     // Waits durationMs with the display as it was last refreshed.
     virtual void pause(int durationMs) = 0;
+    // pause, ended early once fd is readable; true when fd ended it. A display
+    // that cannot watch a descriptor pauses in full and says false.
+    virtual bool pauseUntilReadable(int /*fd*/, int durationMs)
+    {
+        pause(durationMs);
+        return false;
+    }
     // Puts back the display mode, shown page and cursor shape found at start.
     virtual void restore() = 0;
 };

@@ -31,6 +31,7 @@ struct EditLine {
 // The cells the line has taken on screen during this read, in line order. They
 // stay the line's when it shrinks, so that the freed cells are blanked.
 struct LineCells {
+    Position start; // where the cursor stood before the first cell
     std::vector<Position> cells;
     Position end; // where the cursor stands behind the last cell
 };
@@ -43,9 +44,25 @@ void placeCursor(Page& page, Position position)
     page.cursorColumn = position.column;
 }
 
-Position positionOf(const LineCells& line, std::size_t index)
+// Where the cursor stands before the character at `index` of a line of `length`.
+// Behind the last character it stands where typing the line afresh would have left
+// it: in the pending column when the line ends in column 80, not in a cell that a
+// longer version of the line took on the next row.
+Position positionOf(const LineCells& line, std::size_t index, std::size_t length)
 {
-    return index < line.cells.size() ? line.cells[index] : line.end;
+    if (index < length) {
+        return line.cells[index];
+    }
+    if (index == 0) {
+        return line.start;
+    }
+    const Position last = line.cells[index - 1];
+    return {last.row, last.column + 1};
+}
+
+Position behindText(const LineCells& line, const EditLine& edit)
+{
+    return positionOf(line, edit.buffer.size(), edit.buffer.size());
 }
 
 // Gives the line cells up to `length`, continuing behind the last one by the
@@ -57,6 +74,7 @@ void claimCells(LineCells& line, std::size_t length)
     while (line.cells.size() < length) {
         placeCursor(page, line.end);
         if (page.cursorColumn == pendingColumn && detail::endLine(page)) {
+            line.start.row -= line.start.row <= lastWindowRow ? 1 : 0;
             for (Position& cell : line.cells) {
                 cell.row -= cell.row <= lastWindowRow ? 1 : 0;
             }
@@ -76,7 +94,7 @@ void draw(LineCells& line, const EditLine& edit)
         const char character = i < edit.buffer.size() ? edit.buffer[i] : ' ';
         page.cell(line.cells[i].row, line.cells[i].column) = Cell{static_cast<std::uint8_t>(character), attribute};
     }
-    placeCursor(page, positionOf(line, edit.index));
+    placeCursor(page, positionOf(line, edit.index, edit.buffer.size()));
 }
 
 bool isWordCharacter(char character)
@@ -215,8 +233,8 @@ void showCursorShape(CursorShape& shown, CursorShape wanted)
 [[noreturn]] void breakProgram(const LineCells& line, const EditLine& edit)
 {
     keyboard().discardTypeAhead();
-    placeCursor(activePage(), positionOf(line, edit.buffer.size()));
-    writeCharacters("*Break*");
+    placeCursor(activePage(), behindText(line, edit));
+    write("*Break*");
     if (!state().redirected) {
         endLine();
         write("Hit any key to return to system");
@@ -232,19 +250,25 @@ void showCursorShape(CursorShape& shown, CursorShape wanted)
 std::string editLine()
 {
     EditLine edit;
-    LineCells line{{}, cursorOf(activePage())};
+    const Position start = cursorOf(activePage());
+    LineCells line{start, {}, start};
     CursorShape shape = CursorShape::hidden;
     while (true) {
         draw(line, edit);
         showCursorShape(shape, edit.insertMode ? CursorShape::block : CursorShape::underline);
-        const KeyMeaning meaning = meaningOf(waitForKey());
+        KeyMeaning meaning = meaningOf(waitForKey());
+        // A last line without its line end still counts, as line tools take it; the
+        // next read meets the end of the input again.
+        if (meaning.action == EditAction::endOfInput && !edit.buffer.empty()) {
+            meaning.action = EditAction::accept;
+        }
         if (endsInsertMode(meaning.action)) {
             edit.insertMode = false;
         }
         switch (meaning.action) {
         case EditAction::accept:
             showCursorShape(shape, CursorShape::hidden);
-            placeCursor(activePage(), positionOf(line, edit.buffer.size()));
+            placeCursor(activePage(), behindText(line, edit));
             endLine();
             return std::move(edit.buffer);
         case EditAction::breakProgram:

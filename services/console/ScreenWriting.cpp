@@ -193,6 +193,12 @@ void pause(int durationMs)
     display().pause(durationMs);
 }
 
+bool pauseUntilReadable(int fd, int durationMs)
+{
+    refresh();
+    return display().pauseUntilReadable(fd, durationMs);
+}
+
 void reset()
 {
     defaultDisplay = HeadlessDisplay{};

@@ -1,38 +1,95 @@
 #pragma once
 
+#include "DigitWords.h"
 #include "NumberText.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace NumberText {
 
-// The digit of d that stands at the place of 10^place, "0" outside its digits.
-inline char digitAtPlace(const DecimalDigits& d, int place)
-{
-    const int index = d.digitCount - 1 - (place - d.exponent);
-    return index >= 0 && index < d.digitCount ? d.digits[static_cast<std::size_t>(index)] : '0';
-}
+// The expansion of a value as one whole number of exactly 16 digits (zero aside), the
+// form in which the text forms round: rounding is then one addition, and its carry
+// through nines comes for free.
+struct WholeDigits {
+    static constexpr int digitCount = DecimalDigits::maxDigits;
+
+    std::uint64_t digits = 0; // 10^15 to 10^16 - 1, or 0 for zero
+    int exponent = 0;         // the value is digits * 10^exponent
+    char sign = ' ';
+
+    // Digits before the decimal point; zero or less for a magnitude below 1.
+    int integerDigits() const { return digits == 0 ? 0 : exponent + digitCount; }
+};
+
+// expand(x) as a whole number.
+WholeDigits expandWhole(float x);
+
+// The same value from digits as expand gives them (the first not "0" unless zero).
+WholeDigits wholeOf(const DecimalDigits& d);
+
+// Rounded half up to its first `keep` digits. The digits behind them are left as they
+// are and must not be shown; a carry into a new first digit raises the exponent.
+// Nothing changes for a keep of 16 or more, or below 0.
+WholeDigits roundedTo(WholeDigits w, int keep);
+
+// The longest run of places or blanks a form writes at once: a picture is narrower
+// than 25 characters.
+inline constexpr int longestRun = 32;
+
+// The digits laid out by their places, with "0" in the places on either side, so that
+// any run of places is one piece of the strip: the forms copy runs instead of deciding
+// digit by digit whether a place holds a digit or a zero.
+class PlaceStrip {
+public:
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the strip is filled here
+    explicit PlaceStrip(const WholeDigits& w) : firstPlace_(w.exponent + WholeDigits::digitCount - 1)
+    {
+        std::memset(strip_, '0', sizeof strip_);
+        const std::uint64_t high = DigitWords::digitsOf(static_cast<std::uint32_t>(w.digits / 100'000'000)) +
+                                   DigitWords::asciiZeros;
+        const std::uint64_t low = DigitWords::digitsOf(static_cast<std::uint32_t>(w.digits % 100'000'000)) +
+                                  DigitWords::asciiZeros;
+        std::memcpy(strip_ + longestRun, &high, sizeof high);
+        std::memcpy(strip_ + longestRun + 8, &low, sizeof low);
+    }
+
+    // The run of places from 10^highest down: longestRun characters can be read from
+    // here. A run wholly above or below the digits is all zeros, read from the margins.
+    const char* from(int highest) const
+    {
+        const int index = longestRun + firstPlace_ - highest;
+        return strip_ + std::clamp(index, 0, longestRun + WholeDigits::digitCount);
+    }
+
+private:
+    char strip_[longestRun + WholeDigits::digitCount + 2 * longestRun];
+    int firstPlace_; // the place of the first digit
+};
 
 // A number's text is short; building it in place keeps the formatting cheap enough
-// to run over every binary32 value.
+// to run over every binary32 value. Runs are copied longestRun characters at a time
+// and the length then set, which needs room behind the text.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): only the first `length` bytes are read
 struct FormBuffer {
-    static constexpr std::size_t capacity = 48;
+    static constexpr std::size_t capacity = 4 * static_cast<std::size_t>(longestRun);
 
-    char bytes[capacity]{};
+    char bytes[capacity];
     std::size_t length = 0;
 
     void add(char c) { bytes[length++] = c; }
-    void add(std::string_view text)
+    // `count` blanks, none for a count of 0 or less.
+    void addBlanks(int count)
     {
-        for (const char c : text) {
-            add(c);
-        }
+        std::memset(bytes + length, ' ', longestRun);
+        length += static_cast<std::size_t>(std::max(count, 0));
     }
-    void addRepeated(char c, int count)
+    // The places from 10^highest down to 10^lowest; none when lowest is above highest.
+    void addPlaces(const PlaceStrip& strip, int highest, int lowest)
     {
-        for (int i = 0; i < count; ++i) {
-            add(c);
-        }
+        std::memcpy(bytes + length, strip.from(highest), longestRun);
+        length += static_cast<std::size_t>(std::max(highest - lowest + 1, 0));
     }
     // Ten to this power, as written after an "E": sign and two digits (three from 100 on).
     void addExponent(int power)

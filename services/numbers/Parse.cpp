@@ -2,8 +2,10 @@
 
 #include "ErrorTrap.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 namespace NumberText {
 
@@ -65,8 +67,123 @@ void checkTypeMark(char mark, bool writtenAsInteger, double value)
     }
 }
 
+// 10^0 to 10^22, every one exact in binary64.
+constexpr std::array<double, 23> exactPowersOfTen = [] {
+    std::array<double, 23> powers{};
+    double power = 1.0;
+    for (double& p : powers) {
+        p = power;
+        power *= 10.0;
+    }
+    return powers;
+}();
+
+bool endsPlainNumber(char c)
+{
+    // What could carry the number on, or be skipped to carry it on, is left to the
+    // general reader: digits, blanks, a second point, an exponent letter.
+    return !(isDigit(c) || DecimalReader::isInvisible(c) || c == '.' || upper(c) == 'E' || upper(c) == 'D');
+}
+
+// The text a user mostly types, a plain decimal ("-12.5", "3E8") of at most 18
+// significant digits that no blank interrupts, read in one pass. Its value is the
+// same as the general reader's: the nearest binary64 of the same decimal value.
+// Empty for every other text, which the general reader takes.
+std::optional<double> parsePlainDecimal(std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* const numberStart = p;
+    // The digits as one whole number; leading zeros are not significant. More than 18
+    // significant digits wrap the number around, but such a text goes to the general
+    // reader anyway.
+    std::uint64_t mantissa = 0;
+    const auto skipZeros = [&] {
+        while (p < end && *p == '0') {
+            ++p;
+        }
+    };
+    const auto readDigits = [&] {
+        const char* const first = p;
+        for (; p < end && isDigit(*p); ++p) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
+        return p - first;
+    };
+    skipZeros();
+    std::ptrdiff_t significantDigits = readDigits();
+    bool anyDigit = p != numberStart;
+    bool seenPoint = false;
+    int scale = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        seenPoint = true;
+        const char* const fractionStart = p;
+        if (significantDigits == 0) {
+            skipZeros();
+        }
+        significantDigits += readDigits();
+        anyDigit = anyDigit || p != fractionStart;
+        scale = -static_cast<int>(p - fractionStart);
+    }
+    if (!anyDigit || significantDigits > maxSignificantDigits) {
+        return std::nullopt;
+    }
+    bool seenExponent = false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        seenExponent = true;
+        bool exponentNegative = false;
+        if (p < end && (*p == '-' || *p == '+')) {
+            exponentNegative = *p == '-';
+            ++p;
+        }
+        const char* const digitsStart = p;
+        int exponent = 0;
+        for (; p < end && isDigit(*p) && p - digitsStart < 4; ++p) {
+            exponent = exponent * 10 + (*p - '0');
+        }
+        if (p == digitsStart) {
+            return std::nullopt;
+        }
+        scale += exponentNegative ? -exponent : exponent;
+    }
+    const char next = p < end ? *p : '\0';
+    if (!endsPlainNumber(next)) {
+        return std::nullopt;
+    }
+    double value = 0.0;
+    if (mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+        // Both operands exact, so one multiplication or division rounds once: the
+        // nearest binary64.
+        const auto whole = static_cast<double>(mantissa);
+        value = scale >= 0 ? whole * exactPowersOfTen[static_cast<std::size_t>(scale)]
+                           : whole / exactPowersOfTen[static_cast<std::size_t>(-scale)];
+    } else {
+        // from_chars reads the same decimal from the text itself; a value beyond the
+        // range of binary64 is the general reader's to fault or to make zero.
+        const auto read = std::from_chars(numberStart, p, value);
+        if (read.ec != std::errc{} || read.ptr != p) {
+            return std::nullopt;
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    checkTypeMark(next, !seenPoint && !seenExponent, value);
+    return value;
+}
+
 double parseDecimal(std::string_view text)
 {
+    if (const std::optional<double> plain = parsePlainDecimal(text)) {
+        return *plain;
+    }
     DecimalReader reader{text};
     // 3. Optional sign.
     bool negative = false;

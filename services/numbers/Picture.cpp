@@ -53,81 +53,76 @@ void requireKind(std::string_view picture, PictureKind wanted)
     }
 }
 
+// Reads a digit picture in one pass. Anything but a plain digit picture of the allowed
+// width is handed to requireKind, which raises the fault that fits it.
 DigitPicture readDigitPicture(std::string_view picture)
 {
     DigitPicture p;
-    const auto point = picture.find('.');
-    p.hasPoint = point != std::string_view::npos;
-    p.integerPlaces = static_cast<int>(p.hasPoint ? point : picture.size());
-    p.decimalPlaces = p.hasPoint ? static_cast<int>(picture.size() - point - 1) : 0;
+    p.integerPlaces = static_cast<int>(picture.size());
+    std::size_t points = 0;
+    std::size_t others = 0;
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        const bool point = picture[i] == '.';
+        points += point ? 1U : 0U;
+        others += !point && picture[i] != '#' ? 1U : 0U;
+        p.integerPlaces = point ? static_cast<int>(i) : p.integerPlaces;
+    }
+    if (others != 0 || points > 1 || picture.size() == points || picture.size() >= digitPictureWidthLimit) {
+        requireKind(picture, PictureKind::digits);
+    }
+    p.hasPoint = points == 1;
+    p.decimalPlaces = p.hasPoint ? static_cast<int>(picture.size()) - p.integerPlaces - 1 : 0;
     return p;
 }
 
 // The "-", the integer digits (or the one "0"), the point and the decimals.
-void appendFixed(FormBuffer& text, const DecimalDigits& d, int integerDigits, bool leadingZero,
-                 const DigitPicture& p)
+void appendFixed(FormBuffer& text, const WholeDigits& d, int integerDigits, bool leadingZero, const DigitPicture& p)
 {
     if (d.sign == '-') {
         text.add('-');
     }
-    for (int place = integerDigits - 1; place >= 0; --place) {
-        text.add(digitAtPlace(d, place));
-    }
+    const PlaceStrip places(d);
+    text.addPlaces(places, integerDigits - 1, 0);
     if (leadingZero) {
         text.add('0');
     }
     if (p.hasPoint) {
         text.add('.');
     }
-    for (int place = -1; place >= -p.decimalPlaces; --place) {
-        text.add(digitAtPlace(d, place));
-    }
+    text.addPlaces(places, -1, -p.decimalPlaces);
 }
 
-void appendExponentForm(FormBuffer& text, const DecimalDigits& expanded, const DigitPicture& p)
+void appendExponentForm(FormBuffer& text, const WholeDigits& expanded, const DigitPicture& p)
 {
     const int mantissaIntegerDigits = std::max(p.integerPlaces - 1, 0);
-    const DecimalDigits r = roundDigits(expanded, mantissaIntegerDigits + p.decimalPlaces);
+    const WholeDigits r = roundedTo(expanded, mantissaIntegerDigits + p.decimalPlaces);
     text.add('%');
     text.add(r.sign == '-' ? '-' : ' ');
-    const auto digitAt = [&r](int index) {
-        return index < r.digitCount ? r.digits[static_cast<std::size_t>(index)] : '0';
-    };
-    for (int index = 0; index < mantissaIntegerDigits; ++index) {
-        text.add(digitAt(index));
-    }
+    // The digits of r in turn, "0" where they run out.
+    const PlaceStrip places(r);
+    const int firstPlace = r.integerDigits() - 1;
+    const int pointPlace = firstPlace - mantissaIntegerDigits; // the place of the first decimal
+    text.addPlaces(places, firstPlace, pointPlace + 1);
     if (p.hasPoint) {
         text.add('.');
     }
-    for (int index = mantissaIntegerDigits; index < mantissaIntegerDigits + p.decimalPlaces; ++index) {
-        text.add(digitAt(index));
-    }
+    text.addPlaces(places, pointPlace, pointPlace - p.decimalPlaces + 1);
     text.add('E');
     text.addExponent(r.integerDigits() - mantissaIntegerDigits);
 }
 
-} // namespace
-
-std::string pictureText(std::string_view picture, float x) { return pictureText(picture, expand(x)); }
-
-std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
+std::string digitPictureText(std::string_view picture, const WholeDigits& expanded)
 {
-    requireKind(picture, PictureKind::digits);
     // 1. n integer places, m decimal places.
     const DigitPicture p = readDigitPicture(picture);
     const int n = p.integerPlaces;
     const int m = p.decimalPlaces;
     // 2. The exact digits; P of them stand before the point.
     const int P = expanded.integerDigits();
-    // 3. Rounded to m decimal places.
-    DecimalDigits d = expanded;
-    if (P + m >= 0) {
-        d = roundDigits(expanded, P + m);
-    } else {
-        d = DecimalDigits{};
-        d.sign = expanded.sign;
-    }
-    const int integerDigits = d.isZero() ? 0 : std::max(d.integerDigits(), 0);
+    // 3. Rounded to m decimal places. A value below half of the last place keeps no
+    // digit in the places shown, and so shows as zero.
+    const WholeDigits d = roundedTo(expanded, P + m);
+    const int integerDigits = std::max(d.integerDigits(), 0);
     // 4. The positions the integer part needs.
     const int s = d.sign == '-' ? 1 : 0;
     const int w = s + integerDigits;
@@ -135,7 +130,7 @@ std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
     if (w <= n) {
         // 5. It fits: right-aligned, with a "0" before the point when there is room.
         const bool leadingZero = integerDigits == 0 && w < n;
-        text.addRepeated(' ', n - w - (leadingZero ? 1 : 0));
+        text.addBlanks(n - w - (leadingZero ? 1 : 0));
         appendFixed(text, d, integerDigits, leadingZero, p);
     } else if (w <= n + 4) {
         // 6. Slightly too wide: marked, and written in full.
@@ -146,6 +141,15 @@ std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
         appendExponentForm(text, expanded, p);
     }
     return text.text();
+}
+
+} // namespace
+
+std::string pictureText(std::string_view picture, float x) { return digitPictureText(picture, expandWhole(x)); }
+
+std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
+{
+    return digitPictureText(picture, wholeOf(expanded));
 }
 
 std::string fieldText(std::string_view picture, std::string_view text)

@@ -1,45 +1,54 @@
 #include "FormWriting.h"
 #include "NumberText.h"
 
+#include <bit>
+
 namespace NumberText {
 
-std::string toText(float x) { return toText(expand(x)); }
+namespace {
 
-std::string toText(const DecimalDigits& expanded)
+std::string shortForm(const WholeDigits& expanded)
 {
-    // 1. Seven significant digits; k of them stand before the point.
-    const DecimalDigits d = roundDigits(expanded, 7);
-    const int n = d.digitCount;
-    const int e = d.exponent;
-    const int k = e + n;
-    const std::string_view digits = d.digitText();
     FormBuffer text;
-    text.add(d.sign);
+    text.add(expanded.sign);
+    if (expanded.digits == 0) {
+        text.add('0');
+        return text.text();
+    }
+    // 1. Seven significant digits; the last of them stands at the place of 10^e, and
+    // k of them before the point. Trailing zeros among the seven do not count.
+    const WholeDigits d = roundedTo(expanded, 7);
+    const std::uint64_t firstEight = DigitWords::digitsOf(static_cast<std::uint32_t>(d.digits / 100'000'000));
+    const int trailingZeros = std::countl_zero(firstEight & 0x00FF'FFFF'FFFF'FFFF) / 8 - 1;
+    const int n = 7 - trailingZeros;
+    const int k = d.integerDigits();
+    const int e = k - n;
+    const PlaceStrip places(d);
     if (e >= -7 && e <= 7 && k <= 7) {
-        // 2. Plain form.
-        if (k <= 0) {
+        // 2. Plain form: the places down to the last digit, and at least down to the
+        // units; a point before the first decimal place.
+        text.addPlaces(places, k - 1, 0);
+        if (e < 0) {
             text.add('.');
-            text.addRepeated('0', -k);
-            text.add(digits);
-        } else if (n <= k) {
-            text.add(digits);
-            text.addRepeated('0', k - n);
-        } else {
-            text.add(digits.substr(0, static_cast<std::size_t>(k)));
-            text.add('.');
-            text.add(digits.substr(static_cast<std::size_t>(k)));
+            text.addPlaces(places, -1, e);
         }
         return text.text();
     }
     // 3. Exponent form.
-    text.add(digits.front());
+    text.addPlaces(places, k - 1, k - 1);
     if (n > 1) {
         text.add('.');
-        text.add(digits.substr(1));
+        text.addPlaces(places, k - 2, e);
     }
     text.add('E');
     text.addExponent(e + n - 1);
     return text.text();
 }
+
+} // namespace
+
+std::string toText(float x) { return shortForm(expandWhole(x)); }
+
+std::string toText(const DecimalDigits& expanded) { return shortForm(wholeOf(expanded)); }
 
 } // namespace NumberText

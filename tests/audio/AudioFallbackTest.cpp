@@ -6,24 +6,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
-// SDL reads its driver's name when it starts; a name it has no driver for leaves
-// the output without a device, as on a server.
-class AudioFallbackTest : public testing::Test {
+struct NoDevice {
+    const char* what;
+    const char* variable;
+    const char* value;
+};
+
+// SDL reads its driver's name when it starts: a name it has no driver for leaves
+// the output without a device, as on a server. A library that is not there leaves
+// it without SDL at all, as on a system without SDL2.
+class AudioFallbackTest : public testing::TestWithParam<NoDevice> {
 protected:
-    void SetUp() override { setenv("SDL_AUDIODRIVER", "no-such-driver", 1); }
+    void SetUp() override { setenv(GetParam().variable, GetParam().value, 1); }
     void TearDown() override
     {
         Tone::shutdown();
         AudioOutput::stop();
         Tone::useVirtualClock(Tone::silentSink());
-        unsetenv("SDL_AUDIODRIVER");
+        unsetenv(GetParam().variable);
     }
 };
 
-TEST_F(AudioFallbackTest, WithoutADeviceEachToneRingsTheBellOnceAndAllItsStepsPass)
+TEST_P(AudioFallbackTest, EachToneRingsTheBellOnceAndAllItsStepsPass)
 {
     Console::HeadlessDisplay display;
     Console::Display& shared = AudioOutput::start(display);
@@ -39,5 +47,10 @@ TEST_F(AudioFallbackTest, WithoutADeviceEachToneRingsTheBellOnceAndAllItsStepsPa
     shared.ringBell();
     EXPECT_EQ(display.bellCount, 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Without, AudioFallbackTest,
+                         testing::Values(NoDevice{"aDevice", "SDL_AUDIODRIVER", "no-such-driver"},
+                                         NoDevice{"theLibrary", "TALLYREX_SDL2_LIBRARY", "libSDL2-missing.so.0"}),
+                         [](const testing::TestParamInfo<NoDevice>& run) { return std::string(run.param.what); });
 
 } // namespace

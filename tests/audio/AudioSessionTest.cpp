@@ -1,6 +1,7 @@
 #include "AudioOutput.h"
 #include "ProgramSession.h"
 #include "SampleAnalysis.h"
+#include "SdlLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -91,34 +92,61 @@ TEST(AudioSession, EndingTheProgramCutsTheToneOff)
     }
 }
 
-// SDL's own SIGTERM handler would keep the program from ending on kill.
+// SDL's own SIGTERM handler would keep the program from ending on kill; SDL forgets
+// the hint against it when it quits, so the device closed after five idle seconds
+// and opened again by the next tone is tried too.
 TEST(AudioSession, TheProgramStillEndsOnSigterm)
 {
-    Session session;
-    session.environment = {{"SDL_AUDIODRIVER", "dummy"}};
-    session.input = {{0ms, "/5\n"}};
-    session.waitBeforeEnd = 30s;
-    session.terminateAfter = 500ms;
-    const auto result = ProgramSession::run(session);
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_LT(result.elapsed, 10s);
+    struct Run {
+        std::vector<ProgramSession::Typing> input;
+        ProgramSession::Milliseconds terminateAfter;
+    };
+    for (const Run& run : {Run{{{0ms, "/5\n"}}, 500ms}, Run{{{0ms, "/5\n"}, {6500ms, "/5\n"}}, 8000ms}}) {
+        Session session;
+        session.environment = {{"SDL_AUDIODRIVER", "dummy"}};
+        session.input = run.input;
+        session.waitBeforeEnd = 30s;
+        session.terminateAfter = run.terminateAfter;
+        const auto result = ProgramSession::run(session);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_LT(result.elapsed, run.terminateAfter + 5s) << run.input.size() << " tones";
+    }
 }
 
-// The terminal's bell stands in for a missing device, once for each tone, and is
-// never rung while the device plays.
+// SDL2 and the libraries it brings are mapped at the first tone, never at start:
+// a session without a tone never maps them. The dynamic loader tells what it loads.
+TEST(AudioSession, SdlIsLoadedAtTheFirstToneOnly)
+{
+    const auto loaderReportFor = [](const char* lines) {
+        Session session;
+        session.environment = {{"SDL_AUDIODRIVER", "dummy"}, {"LD_DEBUG", "files"}};
+        session.input = {{0ms, lines}};
+        session.waitBeforeEnd = 1000ms;
+        return ProgramSession::run(session).errors;
+    };
+    const std::string loaded = std::string("file=") + SdlLibrary::runtimeName + " [0];  dynamically loaded by";
+    const std::string withoutTone = loaderReportFor("12*3\n");
+    EXPECT_EQ(withoutTone.find("file=libSDL2"), std::string::npos) << withoutTone;
+    const std::string withTone = loaderReportFor("/5\n");
+    EXPECT_NE(withTone.find(loaded), std::string::npos) << withTone;
+}
+
+// The terminal's bell stands in for a missing device or a missing SDL, once for
+// each tone, and is never rung while the device plays.
 TEST(AudioSession, OnATerminalWithoutADeviceEachToneRingsTheBellOnce)
 {
-    const auto bellsWith = [](const char* driver) {
+    const auto bellsWith = [](const char* driver, const char* library) {
         Session session;
-        session.environment = {{"SDL_AUDIODRIVER", driver}};
+        session.environment = {{"SDL_AUDIODRIVER", driver}, {"TALLYREX_SDL2_LIBRARY", library}};
         // The alert and the fault tone after it, then the exit notice; then the end.
         session.input = {{300ms, "/5\r5/0\r"}, {1000ms, "\r"}, {500ms, "\r"}};
         const auto result = ProgramSession::runOnTerminal(session);
-        EXPECT_TRUE(endedNormally(result)) << driver;
+        EXPECT_TRUE(endedNormally(result)) << driver << ", " << library;
         return std::count(result.output.begin(), result.output.end(), '\a');
     };
-    EXPECT_EQ(bellsWith("no-such-driver"), 3);
-    EXPECT_EQ(bellsWith("dummy"), 0);
+    EXPECT_EQ(bellsWith("no-such-driver", SdlLibrary::runtimeName), 3);
+    EXPECT_EQ(bellsWith("dummy", "libSDL2-missing.so.0"), 3);
+    EXPECT_EQ(bellsWith("dummy", SdlLibrary::runtimeName), 0);
 }
 
 // Every way of having no usable device: the session goes on and ends as with sound,
@@ -159,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         NoSound{"dummy", {{"SDL_AUDIODRIVER", "dummy"}}},
         NoSound{"unknown", {{"SDL_AUDIODRIVER", "no-such-driver"}}},
+        NoSound{"noLibrary", {{"SDL_AUDIODRIVER", "dummy"}, {"TALLYREX_SDL2_LIBRARY", "libSDL2-missing.so.0"}}},
         NoSound{"alsa", {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", "@asound.conf"}}},
         NoSound{"unwritable", {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "@missing/tones.raw"}}},
         NoSound{"neverOpens", {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "@unread"}}}),

@@ -80,6 +80,37 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryLine{"..", row({{17, "Calculation:"}, {35, " 456 456+"}, {50, "456456.00000"}, {68, rule(13)}}),
                    "1-16 7/0, 17-29 2/0, 30-34 7/0, 35-43 10/0, 44-45 7/0, 46-61 4/0, 62-67 7/0, 68-80 8/0", 456456, 9}));
 
+class CalculatorExponentMemoryTest : public CalculatorTest, public testing::WithParamInterface<MemoryLine> {};
+
+// 12345678 stands in the line as " 1.234568E+07": the sign of its exponent is part
+// of the operand, never the line's operator. A typed exponent is read as before.
+TEST_P(CalculatorExponentMemoryTest, KeepsTheMemoryTextWhole)
+{
+    const MemoryLine& line = GetParam();
+    run("12345678.{Enter}" + std::string(line.keys) + "{Enter}");
+
+    EXPECT_TRUE(rowsAre(mainPage(), {{5, line.text}}, {{5, line.colours}}));
+    EXPECT_EQ(state.runningTotal, line.total);
+    EXPECT_EQ(state.memory, 12345678);
+    EXPECT_EQ(state.equalsColor, line.equalsColor);
+    EXPECT_TRUE(tonesHeard().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CalculatorExponentMemoryTest,
+    testing::Values(
+        MemoryLine{".+1", row({{17, "Calculation"}, {28, " 1.234568E+07+ 1 =  12345681.00000"}, {68, rule(13)}}),
+                   "1-16 7/0, 17-27 2/0, 28-43 10/0, 44-45 9/0, 46-61 4/0, 62-67 7/0, 68-80 8/0", 12345681, 15},
+        MemoryLine{".-6", row({{17, "Calculation"}, {28, " 1.234568E+07- 6 =  12345674.00000"}, {68, rule(13)}}),
+                   "1-16 7/0, 17-27 2/0, 28-43 13/0, 44-45 9/0, 46-61 15/0, 62-67 7/0, 68-80 8/0", 12345674, 15},
+        MemoryLine{"2*.", row({{17, "Calculation"}, {28, " 2* 1.234568E+07 =  24691360.00000"}, {68, rule(13)}}),
+                   "1-16 7/0, 17-27 2/0, 28-43 14/0, 44-45 9/0, 46-61 4/0, 62-67 7/0, 68-80 8/0", 24691360, 15},
+        // Behind a number without an operator the memory's text joins it into one number.
+        MemoryLine{"1 .", row({{17, "Calculation"}, {28, "1  1.234568E+07+"}, {47, "112345680.00000"}, {68, rule(13)}}),
+                   "1-16 7/0, 17-27 2/0, 28-43 10/0, 44-45 7/0, 46-61 4/0, 62-67 7/0, 68-80 8/0", 112345680, 9},
+        MemoryLine{"1E+5", row({{17, "Calculation:"}, {39, " 1+ 5 =         6.00000"}, {68, rule(13)}}),
+                   "1-16 7/0, 17-29 2/0, 30-38 7/0, 39-43 10/0, 44-45 15/0, 46-61 4/0, 62-67 7/0, 68-80 8/0", 6, 15}));
+
 TEST_F(CalculatorMemoryTest, EqualsAfterOccupiedMemoryCopyStaysLightBlue)
 {
     run("456.{Enter}..{Enter}2*3{Enter}");

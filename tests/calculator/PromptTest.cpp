@@ -1,5 +1,7 @@
 #include "CalculatorFixture.h"
 
+#include <string>
+
 using namespace Golden;
 
 namespace {
@@ -90,6 +92,68 @@ TEST_F(CalculatorPromptTest, CommaIsRefusedByTheLineInput)
     EXPECT_EQ(state.runningTotal, 5);
     EXPECT_EQ(state.calcRow, 6);
     EXPECT_TRUE(tonesHeard().empty());
+}
+
+class CalculatorLineEndTest : public CalculatorTest, public testing::WithParamInterface<std::string> {};
+
+const std::string fullRowLine = "1," + std::string(50, '2');
+
+// The typed text starts in column 29, so 52 typed characters end in column 80.
+// However the line came to end there, its line end leaves no blank row, and
+// "Redo from start" stands on row 8 as for any refused line typed on row 6.
+TEST_P(CalculatorLineEndTest, LineEndingInColumn80EndsTheSameAfterAnyEdit)
+{
+    run(GetParam() + "{Enter}{Look}");
+
+    ASSERT_EQ(keyboard.looks.size(), 1U);
+    const Console::Page& page = keyboard.looks[0].pages[0];
+    EXPECT_TRUE(rowsAre(page,
+                        {
+                            {6, row({{12, "Next Calculation:"}, {29, fullRowLine}})},
+                            {7, row({{55, "0.00000"}})},
+                            {8, "Redo from start"},
+                            {9, ""},
+                        },
+                        {
+                            {6, "1-11 7/0, 12-28 6/0, 29-80 14/0"},
+                            {8, "1-15 14/0, 16-80 7/0"},
+                            {9, "1-80 7/0"},
+                        }));
+    EXPECT_EQ(page.cursorRow, 9);
+    EXPECT_EQ(page.cursorColumn, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, CalculatorLineEndTest,
+                         testing::Values(fullRowLine, fullRowLine + "9{Backspace}",
+                                         fullRowLine + "99{Left}{Left}{Del}{Del}",
+                                         fullRowLine + "999{Left}{Left}{Left}{Ctrl+End}",
+                                         fullRowLine + "12345{Home}{Esc}" + fullRowLine));
+
+// "*Break*" is written behind the typed text like any text: where it no longer
+// fits on the row, it moves whole to the next one.
+TEST_F(CalculatorPromptTest, BreakMarkFillingTheRowStaysOnIt)
+{
+    const std::string typed(45, '1');
+    run(typed + "{^C}");
+
+    EXPECT_TRUE(rowsAre(mainPage(),
+                        {{6, row({{12, "Next Calculation:"}, {29, typed + "*Break*"}})},
+                         {7, row({{1, "Hit any key to return to system"}, {55, "0.00000"}})}},
+                        {{6, "1-11 7/0, 12-28 6/0, 29-80 14/0"}}));
+}
+
+TEST_F(CalculatorPromptTest, BreakMarkThatDoesNotFitMovesWholeToTheNextRow)
+{
+    const std::string typed(46, '1');
+    run(typed + "{^C}");
+
+    EXPECT_TRUE(rowsAre(mainPage(),
+                        {{6, row({{12, "Next Calculation:"}, {29, typed}, {75, ".000"}})},
+                         {7, row({{1, "*Break*"}, {55, "0.00000"}})},
+                         {8, "Hit any key to return to system"}},
+                        {{6, "1-11 7/0, 12-28 6/0, 29-74 14/0, 75-78 8/0, 79-80 7/0"},
+                         {7, "1-7 14/0, 8-45 7/0, 46-61 14/0, 62-80 7/0"},
+                         {8, "1-31 14/0, 32-80 7/0"}}));
 }
 
 } // namespace

@@ -218,12 +218,50 @@ TEST_F(ConsoleLineEditorTest, EnterInsideAWrappedLineEndsTheLineBehindTheText)
     EXPECT_EQ(page().cursorColumn, 1);
 }
 
+struct LineEndCase {
+    const char* name;
+    int row;
+    std::string prompt;
+    std::string keys;
+};
+
+// A line that ends in column 80 leaves the cursor in the pending column however it
+// came to end there, so Enter moves down one row, never two.
+TEST_F(ConsoleLineEditorTest, LineEndingInColumn80EndsOneRowDownAfterAnyEdit)
+{
+    const std::string full(52, 'x');
+    const LineEndCase cases[]{
+        {"typed so", 5, "", full},
+        {"after Backspace", 5, "", full + "y{Backspace}"},
+        {"after Del", 5, "", full + "yy{Left}{Left}{Del}{Del}"},
+        {"after Ctrl+End", 5, "", full + "yyy{Left}{Left}{Left}{Ctrl+End}"},
+        {"after Esc and typing it again", 5, "", full + "yyy{Esc}" + full},
+        {"emptied behind a prompt that ends in column 80", 5, full, "ab{Backspace}{Backspace}"},
+        {"after Backspace on the last window row", 24, "", full + "y{Backspace}"},
+    };
+    for (const LineEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Console::clear();
+        Console::moveTo(c.row, 29);
+        typeKeys(c.keys + "{Enter}");
+
+        EXPECT_EQ(Console::readLine(c.prompt), c.prompt.empty() ? full : "");
+
+        // On the last window row the wrapping echo scrolled the line up by one.
+        const int lineRow = c.row == 24 ? 23 : c.row;
+        EXPECT_EQ(rowText(page(), lineRow), std::string(28, ' ') + full);
+        EXPECT_EQ(rowText(page(), lineRow + 1), "");
+        EXPECT_EQ(page().cursorRow, lineRow + 1);
+        EXPECT_EQ(page().cursorColumn, 1);
+    }
+}
+
 TEST_F(ConsoleLineEditorTest, CursorStandsAtTheEditIndexWhileAKeyIsAwaited)
 {
     Console::moveTo(3, 10);
     typeKeys("abc{Left}{Left}");
 
-    EXPECT_EQ(exitStatusOfReadLine(), 0); // the script ends: the end of input
+    EXPECT_EQ(Console::readLine(""), "abc"); // the script ends: the end of input takes the line
 
     ASSERT_TRUE(display.lastShown.has_value());
     EXPECT_EQ(display.lastShown->cursorRow, 3);

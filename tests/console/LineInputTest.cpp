@@ -142,6 +142,23 @@ TEST_F(ConsoleLineInputTest, BreakKeyAndCtrlCEndTheSameWayBehindTheTypedText)
     }
 }
 
+// "*Break*" takes the fit test like any written text: behind 50 characters typed
+// from column 29 it no longer fits and moves whole to the next row.
+TEST_F(ConsoleLineInputTest, BreakMarkThatDoesNotFitMovesWholeToTheNextRow)
+{
+    const std::string typed(50, '1');
+    Console::moveTo(10, 29);
+    typeKeys(typed + "{^C}z");
+
+    EXPECT_EQ(exitStatusOfReadLine(), 0);
+
+    EXPECT_EQ(rowText(page(), 10), std::string(28, ' ') + typed);
+    EXPECT_EQ(rowText(page(), 11), "*Break*");
+    EXPECT_EQ(rowText(page(), 12), "Hit any key to return to system");
+    EXPECT_EQ(page().cursorRow, 13);
+    EXPECT_EQ(page().cursorColumn, 1);
+}
+
 TEST_F(ConsoleLineInputTest, RedirectedBreakEndsAfterTheMarkAlone)
 {
     Console::attach(display, keyboard, true);
@@ -169,12 +186,19 @@ TEST_F(ConsoleLineInputTest, BreakTypedAheadTakesEffectAtTheNextRead)
     EXPECT_EQ(rowText(page(), 2), "*Break*");
 }
 
-TEST_F(ConsoleLineInputTest, EndOfInputEndsTheProgramNormally)
+// A keyboard that has ended answers the end for ever: the part line is taken as a
+// line, and the next read ends the program.
+TEST_F(ConsoleLineInputTest, EndOfInputTakesThePartLineThenEndsTheProgramNormally)
 {
     typeKeys("ab");
     keyboard.press(Console::namedKey(Console::KeyName::endOfInput));
+    keyboard.press(Console::namedKey(Console::KeyName::endOfInput));
     typeKeys("cd{Enter}");
 
+    EXPECT_EQ(Console::readLine(""), "ab");
+    EXPECT_EQ(page().cursorRow, 2);
+    EXPECT_EQ(page().cursorColumn, 1);
+    EXPECT_EQ(display.restoreCount, 0);
     EXPECT_EQ(exitStatusOfReadLine(), 0);
 
     EXPECT_EQ(rowText(page(), 1), "ab");

@@ -47,6 +47,17 @@ INSTANTIATE_TEST_SUITE_P(SignificantDigits, ParseValue, testing::Values(
     ParseCase{"9007199254740995", 9007199254740996.0},
     ParseCase{"0000000000000000000000000001", 1}));
 
+// Plain texts are read in one pass where they can be; each case here sits at an edge
+// of that shortcut and must read as the general rules say.
+INSTANTIATE_TEST_SUITE_P(PlainDecimalEdges, ParseValue, testing::Values(
+    ParseCase{"1E00001", 10}, ParseCase{"2.5E0000000003", 2500}, ParseCase{"1E5 3", 1e53},
+    ParseCase{"1.5 5", 1.55}, ParseCase{"123.E1", 1230}, ParseCase{"+12.5", 12.5}, ParseCase{"-.5E1", -5},
+    ParseCase{"1E22", 1e22}, ParseCase{"1E23", 1e23}, ParseCase{"3E-22", 3e-22}, ParseCase{"3E-23", 3e-23},
+    ParseCase{"9007199254740992.5", 9007199254740992.0}, ParseCase{"+123456789012345678", 123456789012345678.0},
+    ParseCase{"-1234567890123456789", -1234567890123456780.0},
+    ParseCase{"0.0000000000000000000000000000012345", 1.2345e-30}, ParseCase{"12*3", 12},
+    ParseCase{"7-", 7}));
+
 INSTANTIATE_TEST_SUITE_P(RadixForm, ParseValue, testing::Values(
     ParseCase{"&HFF", 255}, ParseCase{"&hff", 255}, ParseCase{"&O17", 15}, ParseCase{"&17", 15},
     ParseCase{"&o17", 15}, ParseCase{"&HFFFF", -1}, ParseCase{"&H8000", -32768}, ParseCase{"&H7FFF", 32767},

@@ -169,9 +169,41 @@ const std::vector<DecodeCase> decodeCases{
       named(KeyName::end)}},
     {"Linux console F1 to F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {fn(1), fn(2), fn(3), fn(4), fn(5)}},
 
+    // The keypad in application mode
+    {"keypad Enter", "\x1bOM", {enter}},
+    {"keypad operators, point and comma", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX",
+     {ch('*'), ch('+'), ch(','), ch('-'), ch('.'), ch('/'), ch('=')}},
+    {"keypad digits", "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+     {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'), ch('9')}},
+
+    // rxvt's own forms
+    {"rxvt Ctrl with the arrows", "\x1bOa\x1bOb\x1bOc\x1bOd",
+     {named(KeyName::up, ctrl), named(KeyName::down, ctrl), named(KeyName::right, ctrl), named(KeyName::left, ctrl)}},
+    {"rxvt Shift with the arrows", "\x1b[a\x1b[b\x1b[c\x1b[d",
+     {named(KeyName::up, shift), named(KeyName::down, shift), named(KeyName::right, shift),
+      named(KeyName::left, shift)}},
+    {"rxvt Ctrl with the editing keys", "\x1b[7^\x1b[8^\x1b[3^\x1b[2^\x1b[5^",
+     {named(KeyName::home, ctrl), named(KeyName::end, ctrl), named(KeyName::del, ctrl), named(KeyName::ins, ctrl),
+      named(KeyName::pageUp, ctrl)}},
+    {"rxvt Shift with the editing keys", "\x1b[7$\x1b[8$\x1b[3$",
+     {named(KeyName::home, shift), named(KeyName::end, shift), named(KeyName::del, shift)}},
+    {"rxvt Ctrl and Shift", "\x1b[8@", {named(KeyName::end, Modifiers{true, true, false})}},
+    {"rxvt Ctrl and Shift with function keys", "\x1b[11^\x1b[24$", {fn(1, ctrl), fn(12, shift)}},
+    {"a dollar sign after a private marker is no key's end", "\x1b[?2026;2$ya", {ch('a')}},
+
+    // Extended keyboard reports
+    {"Ctrl+Enter as CSI u and as modifyOtherKeys", "\x1b[13;5u\x1b[27;5;13~",
+     {named(KeyName::enter, ctrl), named(KeyName::enter, ctrl)}},
+    {"Enter, Tab, Esc and Backspace as CSI u", "\x1b[13u\x1b[9;2u\x1b[27u\x1b[127;5u",
+     {enter, named(KeyName::tab, shift), esc, named(KeyName::backspace, ctrl)}},
+    {"Ctrl and Alt with characters", "\x1b[99;5u\x1b[27;3;49~\x1b[97;2u",
+     {Console::characterKey('c', ctrl), altWith('1'), Console::characterKey('A', shift)}},
+    {"characters past ASCII as code page 437", "\x1b[233u\x1b[8364u", {ch(0x82), unusable}},
+    {"modifyOtherKeys with another final is no key", "\x1b[27;5;13Ca", {ch('a')}},
+
     // Sequences that are no key: dropped, and what follows them is kept
     {"an unknown final is dropped", "\x1b[Xa\x1b[1;5Ub", {ch('a'), ch('b')}},
-    {"an unknown SS3 final is dropped", "\x1bOxa", {ch('a')}},
+    {"an unknown SS3 final is dropped", "\x1bOza", {ch('a')}},
     {"reports with private markers are no keys", "\x1b[?1;2c\x1b[<0;10;20Ma", {ch('a')}},
     {"a number too long is no key", "\x1b[99999999999~\x1b[1;99999999999Ca", {ch('a')}},
     {"three parameters are no key", "\x1b[1;5;2Ca", {ch('a')}},
@@ -299,6 +331,21 @@ TEST(KeyDecoder, ClearDropsTheKeysNotYetTaken)
     EXPECT_TRUE(decoder.empty());
     decoder.feed('3');
     EXPECT_EQ(decoder.next(), ch('3'));
+}
+
+TEST(KeyDecoder, ThePauseOfFinishKeepsTheBytesApart)
+{
+    // CR and LF together are one Enter; apart, as typed, they are two.
+    KeyDecoder decoder;
+    decoder.feed('\r');
+    decoder.finish();
+    decoder.feed('\n');
+    EXPECT_EQ(drain(decoder), (std::vector<Key>{enter, enter}));
+    // ESC and a digit apart are Esc and the digit.
+    decoder.feed(0x1B);
+    decoder.finish();
+    decoder.feed('5');
+    EXPECT_EQ(drain(decoder), (std::vector<Key>{esc, ch('5')}));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "FakePrintServer.h"
 #include "PrintedPages.h"
 #include "PrivateCupsServer.h"
 #include "ProgramSession.h"
@@ -125,6 +126,36 @@ TEST_F(CupsPrintTest, TheDefaultDestinationIsTheOneLpWouldUse)
         }
         capturedBefore = captured;
     }
+}
+
+// The server makes the job and then hears nothing more of it: the page was never
+// confirmed, so it is kept in the prints file, within the deadline, and the job the
+// server made for it is cancelled rather than left waiting, empty.
+TEST_F(CupsPrintTest, AJobTheServerNeverConfirmsIsKeptInThePrintsFileAndCancelled)
+{
+    FakePrintServer proxy(FakePrintServer::Behaviour::swallowingAfterCreateJob, server->socket());
+    const auto result = print({{"CUPS_SERVER", proxy.address()}, {"LPDEST", PrivateCupsServer::captureQueue}});
+    ASSERT_TRUE(endedNormally(result));
+    EXPECT_LT(result.elapsed, 20s);
+    const auto pages = PrintedPages::pagesOf(contentsOf(printsFile()));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], PrintedPages::afterThreeLines);
+    EXPECT_EQ(server->unfinishedJobs(), "");
+    EXPECT_TRUE(server->capturedJobs().empty());
+}
+
+// Without libcups there is no job: the page goes to the prints file, as it does
+// without a server.
+TEST_F(CupsPrintTest, WithoutLibcupsThePageGoesToThePrintsFile)
+{
+    const auto result = print({{"LPDEST", PrivateCupsServer::captureQueue},
+                               {"LD_PRELOAD", MISSING_LIBRARY_SHIM},
+                               {"TALLYREX_TEST_MISSING_LIBRARY", "libcups.so.2"}});
+    ASSERT_TRUE(endedNormally(result));
+    EXPECT_TRUE(server->capturedJobs().empty());
+    const auto pages = PrintedPages::pagesOf(contentsOf(printsFile()));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], PrintedPages::afterThreeLines);
 }
 
 // Whatever keeps the page from a printer, it is kept in the prints file, the

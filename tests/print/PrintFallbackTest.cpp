@@ -1,5 +1,7 @@
+#include "FakePrintServer.h"
 #include "PrintedPages.h"
 #include "ProgramSession.h"
+#include "RunningProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -9,50 +11,19 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using Behaviour = FakePrintServer::Behaviour;
 using ProgramSession::endedNormally;
 using ProgramSession::Session;
 using ProgramSession::TemporaryDirectory;
-
-// A socket on a loopback port that the kernel accepts connections for, with
-// nobody ever reading or answering them; closed, the port has nobody behind it.
-class SilentServer {
-public:
-    SilentServer() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 16) != 0 ||
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ADD_FAILURE() << "no loopback socket";
-        }
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { close(); }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-
-    void close()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
 
 std::string contentsOf(const fs::path& file)
 {
@@ -62,55 +33,242 @@ std::string contentsOf(const fs::path& file)
     return text.str();
 }
 
-class NoPrintServer : public testing::TestWithParam<const char*> {};
+// A loopback port with nobody behind it.
+std::string closedPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
 
-// The calculator never waits on the server for more than a few seconds a print.
+std::map<std::string, std::optional<std::string>> withoutPrinter(const std::string& server, const std::string& home)
+{
+    return {{"CUPS_SERVER", server},   {"HOME", home},           {"XDG_STATE_HOME", std::nullopt},
+            {"PRINTER", std::nullopt}, {"LPDEST", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+fs::path printsFileIn(const std::string& home) { return fs::path(home) / ".local/state/tallyrex/prints.txt"; }
+
+struct Failing {
+    const char* name;
+    std::optional<Behaviour> behaviour; // none: a closed port
+};
+
+void PrintTo(const Failing& failing, std::ostream* out) { *out << failing.name; }
+
+class NoPrintServer : public testing::TestWithParam<Failing> {};
+
+// However the server fails, even one that answers a byte a second for ever, a print
+// ends within a few seconds with the page in the prints file, and the calculator goes on.
 TEST_P(NoPrintServer, ThePagesGoToThePrintsFileAndTheCalculatorGoesOn)
 {
-    const std::string way = GetParam();
+    const Failing failing = GetParam();
     const TemporaryDirectory home;
-    SilentServer server;
-    if (way == "closed port") {
-        server.close();
+    std::optional<FakePrintServer> server;
+    if (failing.behaviour) {
+        server.emplace(*failing.behaviour);
     }
     Session session;
-    session.environment = {{"CUPS_SERVER", server.address()}, {"HOME", home.path()}, {"XDG_STATE_HOME", std::nullopt},
-                           {"PRINTER", std::nullopt},         {"LPDEST", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}};
+    session.environment = withoutPrinter(server ? server->address() : closedPort(), home.path());
     session.input = {{0ms, "12*3\n/\n2+2\n/\n"}};
     const auto result = ProgramSession::run(session);
     ASSERT_TRUE(endedNormally(result));
     EXPECT_LT(result.elapsed, 20s);
     EXPECT_NE(result.output.find("2+ 2 ="), std::string::npos) << result.output;
 
-    const auto pages = PrintedPages::pagesOf(contentsOf(fs::path(home.path()) / ".local/state/tallyrex/prints.txt"));
+    const auto pages = PrintedPages::pagesOf(contentsOf(printsFileIn(home.path())));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_NE(pages[0].find("12* 3 ="), std::string::npos);
     EXPECT_NE(pages[1].find("2+ 2 ="), std::string::npos);
+    if (server) {
+        EXPECT_TRUE(server->waitUntilClientsGone(5s)) << "a print job lives on";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, NoPrintServer, testing::Values("closed port", "silent server"),
-                         [](const testing::TestParamInfo<const char*>& run) {
-                             std::string name = run.param;
-                             std::replace(name.begin(), name.end(), ' ', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, NoPrintServer,
+                         testing::Values(Failing{"closed_port", std::nullopt},
+                                         Failing{"silent_server", Behaviour::silent},
+                                         Failing{"trickling_server", Behaviour::trickling},
+                                         Failing{"resetting_server", Behaviour::resetting},
+                                         Failing{"server_closing_at_once", Behaviour::closingAfterAccept}),
+                         [](const testing::TestParamInfo<Failing>& run) { return std::string(run.param.name); });
 
-TEST(PrintFallback, WhenEvenThePrintsFileFailsTheCalculatorGoesOn)
+// The same page, a form feed between it and the next, from programs printing at once.
+TEST(PrintFallback, ProgramsPrintingAtOnceKeepEveryPageWhole)
 {
     const TemporaryDirectory home;
-    SilentServer server;
-    server.close();
-    // A plain file where the state directory would be made.
-    std::ofstream(fs::path(home.path()) / "state") << "not a directory\n";
+    const std::string server = closedPort();
+    std::vector<ProgramSession::Result> results(4);
+    std::vector<std::thread> programs;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        programs.emplace_back([&, i] {
+            Session session;
+            session.environment = withoutPrinter(server, home.path());
+            session.input = {{0ms, "1\n/\n2\n/\n3\n/\n"}};
+            results[i] = ProgramSession::run(session);
+        });
+    }
+    for (std::thread& program : programs) {
+        program.join();
+    }
+    for (const auto& result : results) {
+        EXPECT_TRUE(endedNormally(result));
+    }
+    const std::string prints = contentsOf(printsFileIn(home.path()));
+    EXPECT_EQ(std::count(prints.begin(), prints.end(), '\f'), 11);
+    const auto pages = PrintedPages::pagesOf(prints);
+    ASSERT_EQ(pages.size(), 12u);
+    for (const std::string& page : pages) {
+        EXPECT_EQ(std::count(page.begin(), page.end(), '\n'), 25) << page;
+        EXPECT_NE(page.find("           Printing!\n"), std::string::npos) << page;
+    }
+}
+
+// A print that goes nowhere: no printer, and a prints file that cannot be written.
+class APrintThatWentNowhere : public testing::Test {
+protected:
+    APrintThatWentNowhere()
+    {
+        // A plain file where the state directory would be made.
+        std::ofstream(fs::path(home.path()) / "state") << "not a directory\n";
+        environment = withoutPrinter(closedPort(), home.path());
+        environment["XDG_STATE_HOME"] = home.path() + "/state";
+    }
+
+    std::string lostMessage(int pages) const
+    {
+        return "tallyrex: " + std::to_string(pages) + (pages == 1 ? " page was" : " pages were") +
+               " not printed (no print server answered) nor kept in the prints file (" + home.path() +
+               "/state/tallyrex/prints.txt: Not a directory)\n";
+    }
+
+    TemporaryDirectory home;
+    std::map<std::string, std::optional<std::string>> environment;
+};
+
+TEST_F(APrintThatWentNowhere, IsToldOnStandardErrorAtTheEndAndTheCalculatorGoesOn)
+{
     Session session;
-    session.environment = {{"CUPS_SERVER", server.address()},
-                           {"HOME", home.path()},
-                           {"XDG_STATE_HOME", home.path() + "/state"},
-                           {"SDL_AUDIODRIVER", "dummy"}};
-    session.input = {{0ms, "/\n2+2\n"}};
+    session.environment = environment;
+    session.input = {{0ms, "/\n2+2\n/\n"}};
+    const auto result = ProgramSession::run(session);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.output.find("2+ 2 ="), std::string::npos) << result.output;
+    EXPECT_EQ(result.errors, lostMessage(2));
+}
+
+// On a terminal without a sound device each tone rings the bell: the print that went
+// nowhere rings once, the exit notice once, and the message comes after the terminal
+// is the shell's again.
+TEST_F(APrintThatWentNowhere, SoundsTheFaultToneAndIsToldAfterTheScreenIsPutBack)
+{
+    environment["SDL_AUDIODRIVER"] = "no-such-driver";
+    RunningProgram program(RunningProgram::On::terminal, environment);
+    // Keys typed before the program has the terminal would reach it cooked.
+    ASSERT_TRUE(program.waitForOutput("Next Calculation", 20s));
+    program.type("/\r");
+    ASSERT_TRUE(program.waitForOutput("Printing!", 20s));
+    program.type("\r\r");
+    const auto end = program.waitForEnd(20s);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->exitStatus, 0);
+    const std::string screen = program.output();
+    const std::size_t notice = screen.find("Printing!");
+    const std::size_t leftScreen = screen.rfind("\x1b[?1049l"); // the alternate screen left
+    ASSERT_NE(leftScreen, std::string::npos) << screen;
+    EXPECT_EQ(std::count(screen.begin() + static_cast<std::ptrdiff_t>(notice), screen.end(), '\a'), 2) << screen;
+    EXPECT_LT(screen.find('\a', notice), leftScreen);
+    const std::size_t message = screen.find("tallyrex: 1 page was not printed");
+    EXPECT_NE(message, std::string::npos) << screen;
+    EXPECT_GT(message, leftScreen) << screen;
+}
+
+// No library, no job: as without a server, the page goes to the prints file.
+TEST(PrintFallback, WithoutLibcupsThePageGoesToThePrintsFile)
+{
+    const TemporaryDirectory home;
+    FakePrintServer server(Behaviour::silent);
+    Session session;
+    session.environment = withoutPrinter(server.address(), home.path());
+    session.environment["LD_PRELOAD"] = MISSING_LIBRARY_SHIM;
+    session.environment["TALLYREX_TEST_MISSING_LIBRARY"] = "libcups.so.2";
+    session.input = {{0ms, "12*3\n/\n"}};
     const auto result = ProgramSession::run(session);
     ASSERT_TRUE(endedNormally(result));
+    const auto pages = PrintedPages::pagesOf(contentsOf(printsFileIn(home.path())));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("12* 3 ="), std::string::npos);
+    EXPECT_FALSE(server.waitForConnection(0ms)) << "a job reached the server";
+}
+
+bool mapsLibcups(pid_t pid)
+{
+    return contentsOf("/proc/" + std::to_string(pid) + "/maps").find("libcups.so") != std::string::npos;
+}
+
+std::vector<pid_t> childrenOf(pid_t pid)
+{
+    std::vector<pid_t> children;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::istringstream listed(contentsOf(task.path() / "children"));
+        for (pid_t child = 0; listed >> child;) {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+// The calculator never maps libcups, not even while it prints: the job process does.
+TEST(PrintFallback, LibcupsIsLoadedOnlyByThePrintJob)
+{
+    const TemporaryDirectory home;
+    FakePrintServer server(Behaviour::silent);
+    RunningProgram program(RunningProgram::On::pipes, withoutPrinter(server.address(), home.path()));
+    program.type("12*3\n");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(mapsLibcups(program.pid())) << "at the prompt";
+    program.type("/\n");
+    ASSERT_TRUE(server.waitForConnection(20s));
+    EXPECT_FALSE(mapsLibcups(program.pid())) << "while printing";
+    const auto jobs = childrenOf(program.pid());
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(mapsLibcups(jobs[0])) << "the print job";
+}
+
+// A file past RLIMIT_FSIZE fails its write (SIGXFSZ would end the program): the
+// prints file keeps its pages whole, the calculator goes on and says so at the end.
+TEST(PrintFallback, APrintsFileAtItsSizeLimitStaysWhole)
+{
+    const TemporaryDirectory home;
+    const fs::path prints = printsFileIn(home.path());
+    fs::create_directories(prints.parent_path());
+    const std::string earlier(1000, 'x');
+    std::ofstream(prints) << earlier;
+    Session session;
+    session.environment = withoutPrinter(closedPort(), home.path());
+    session.input = {{0ms, "/\n2+2\n"}};
+
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limit = before;
+    limit.rlim_cur = earlier.size() + 200; // the program inherits it; this test writes no file meanwhile
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const auto result = ProgramSession::run(session);
+    setrlimit(RLIMIT_FSIZE, &before);
+
+    ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+    EXPECT_EQ(result.exitStatus, 0);
     EXPECT_NE(result.output.find("2+ 2 ="), std::string::npos) << result.output;
+    EXPECT_EQ(contentsOf(prints), earlier);
+    EXPECT_NE(result.errors.find("File too large"), std::string::npos) << result.errors;
 }
 
 } // namespace

@@ -286,6 +286,11 @@ void PrivateCupsServer::stop()
     pid_ = -1;
 }
 
+std::string PrivateCupsServer::unfinishedJobs() const
+{
+    return runTool({"lpstat", "-o"}, {{"CUPS_SERVER", socket_}, {"HOME", home_}}).output;
+}
+
 bool PrivateCupsServer::waitUntilIdle() const
 {
     return waitFor([this] {

@@ -32,6 +32,10 @@ public:
     std::map<std::string, std::optional<std::string>> environment() const;
 
     const std::string& home() const { return home_; }
+    const std::string& socket() const { return socket_; }
+
+    // The jobs not yet completed, cancelled or aborted, as lpstat -o lists them.
+    std::string unfinishedJobs() const;
 
     // A command of the CUPS tools (lpadmin, lpstat, ...) against this server.
     bool administer(const std::vector<std::string>& command) const;

@@ -37,23 +37,34 @@ TEST(Redirected, TheCommandLineIsTheFirstCalculation)
     }));
 }
 
-TEST(Redirected, TwoEmptyLinesEndWithTheFarewell)
+// The farewell is in view only while its pause runs: what stays is the tape before it.
+TEST(Redirected, TwoEmptyLinesLeaveThePageBeforeTheFarewell)
 {
-    const auto result = run({}, "\n\n");
+    const auto result = run({}, "12*3\n\n\n");
     ASSERT_TRUE(endedNormally(result));
-    EXPECT_EQ(result.output, ProgramRun::screen({{2, "     Thanks for using ± Tallyrex ±"}}));
+    EXPECT_EQ(result.output, mainScreen({
+        {5, "                Calculation:          12* 3 =        36.00000      ─────────────"},
+        {6, "                                                                         0.000"},
+        {7, "           Next Calculation:                    ────────────────"},
+        {8, "                                                     36.00000"},
+        {20, "   Press return again to Exit"},
+    }));
 }
 
-TEST(Redirected, TheEndOfInputLeavesAPartLineOnThePrompt)
+// As line tools take it: the last line counts without its line end.
+TEST(Redirected, TheEndOfInputTakesALastLineWithoutItsLineEnd)
 {
     const auto result = run({}, "12*3\n7+");
     ASSERT_TRUE(endedNormally(result));
     EXPECT_EQ(result.output, mainScreen({
         {5, "                Calculation:          12* 3 =        36.00000      ─────────────"},
-        {6, "                                                                         0.000"},
-        {7, "           Next Calculation:7+                  ────────────────"},
-        {8, "                                                     36.00000"},
+        {6, "                Calculation:           7+ 0 =         7.00000            0.000"},
+        {8, "           Next Calculation:                    ────────────────"},
+        {9, "                                                     43.00000"},
     }));
+    const auto sum = run({}, "1\n2");
+    ASSERT_TRUE(endedNormally(sum));
+    EXPECT_EQ(ProgramRun::lines(sum.output).at(8), "                                                      3.00000");
 }
 
 // Redirected, a break waits for no key; what was typed after it is never taken.
@@ -110,7 +121,7 @@ TEST(Redirected, Help)
     ASSERT_TRUE(endedNormally(result));
     const auto rows = ProgramRun::lines(result.output);
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0], "Usage: tallyrex [CALCULATION]");
+    EXPECT_EQ(rows[0], "Usage: tallyrex [OPTION]... [CALCULATION]");
     EXPECT_NE(result.output.find("--help"), std::string::npos);
     EXPECT_NE(result.output.find("--version"), std::string::npos);
     EXPECT_EQ(result.output.find("VER. 1.23"), std::string::npos); // the screen is not drawn

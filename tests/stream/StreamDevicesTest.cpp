@@ -1,8 +1,12 @@
 #include "PageText.h"
 #include "StreamDevices.h"
+#include "TapeFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -127,6 +131,81 @@ TEST(StreamDisplay, WritesThePageShownAtTheLastRefreshOnce)
     }
     output.closeWriteEnd();
     EXPECT_EQ(output.readAll(), "page 1\n" + std::string(24, '\n'));
+}
+
+// The farewell and the print notice are shown only while the program pauses: a run
+// that ends on one leaves the page before it.
+TEST(StreamDisplay, APageShownOnlyInAPauseGivesWayToThePageBefore)
+{
+    const auto written = [](bool endsInPause) {
+        Pipe output;
+        {
+            StreamDisplay display(output.writeEnd());
+            Console::Screen screen;
+            put(screen.pages[0], 1, 1, "tape");
+            display.refresh(screen);
+            put(screen.pages[0], 1, 1, "note");
+            display.refresh(screen);
+            display.pause(300);
+            display.refresh(screen); // the same page, refreshed again at the end
+            if (!endsInPause) {
+                put(screen.pages[0], 1, 1, "back");
+                display.refresh(screen);
+            }
+            display.restore();
+        }
+        output.closeWriteEnd();
+        return output.readAll().substr(0, 5);
+    };
+    EXPECT_EQ(written(true), "tape\n");
+    EXPECT_EQ(written(false), "back\n");
+}
+
+TEST(StreamDisplay, WritesThroughItsPageWriterAndKeepsAFailedWrite)
+{
+    Pipe output;
+    StreamDisplay display(output.writeEnd(), [](const Console::Page& page) {
+        return std::string(1, static_cast<char>(page.cell(1, 1).character)) + "!\n";
+    });
+    Console::Screen screen;
+    put(screen.pages[0], 1, 1, "x");
+    display.refresh(screen);
+    display.restore();
+    output.closeWriteEnd();
+    EXPECT_EQ(output.readAll(), "x!\n");
+    EXPECT_EQ(display.writeError(), 0);
+
+    // A reader that has gone is no failure; a full disk is.
+    Pipe gone;
+    gone.closeReadEnd();
+    StreamDisplay toGone(gone.writeEnd());
+    toGone.refresh(screen);
+    toGone.restore();
+    EXPECT_EQ(toGone.writeError(), 0);
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    StreamDisplay toFull(full);
+    toFull.refresh(screen);
+    toFull.restore();
+    close(full);
+    EXPECT_EQ(toFull.writeError(), ENOSPC);
+}
+
+TEST(TapeFile, TheRunsStartIsTheLocalTimeInIso8601)
+{
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 22;
+    local.tm_hour = 9;
+    local.tm_min = 3;
+    local.tm_sec = 7;
+    local.tm_gmtoff = 3600 + 30 * 60;
+    EXPECT_EQ(isoLocalTime(local), "2026-12-22T09:03:07+01:30");
+    local.tm_gmtoff = -5 * 3600;
+    EXPECT_EQ(isoLocalTime(local), "2026-12-22T09:03:07-05:00");
+    local.tm_gmtoff = 0;
+    EXPECT_EQ(isoLocalTime(local), "2026-12-22T09:03:07+00:00");
 }
 
 TEST(StreamDisplay, WritesNothingWhenNothingWasShown)

@@ -9,7 +9,11 @@
 #include <pty.h>
 #include <spawn.h>
 #include <string_view>
+#include <fstream>
 #include <sys/wait.h>
+#include <termios.h>
+#include <utmp.h>
+#include <utility>
 #include <unistd.h>
 
 extern char** environ;
@@ -79,7 +83,12 @@ pid_t spawnProgram(const Session& session, const PipeEnds& in, const PipeEnds& o
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    if (session.outputPath) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, session.outputPath->c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    }
     posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
     // The test ignores SIGPIPE for its own writes; the program gets the default.
     posix_spawnattr_t attributes;
@@ -107,17 +116,49 @@ pid_t spawnProgram(const Session& session, const PipeEnds& in, const PipeEnds& o
     return pid;
 }
 
+// The program's peak resident set so far (VmHWM), once it runs. Its rusage at the end
+// would not do, nor this before the exec: they count the test's own memory too.
+long peakMemoryKiB(pid_t pid)
+{
+    const std::string program = std::filesystem::path(TALLYREX_PROGRAM).filename().string();
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    bool running = false;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Name:")) {
+            running = line.ends_with(program.substr(0, 15)); // the kernel keeps 15 characters
+        } else if (line.starts_with("VmHWM:") && running) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
 int millisecondsUntil(Clock::time_point moment)
 {
     const auto left = std::chrono::duration_cast<Milliseconds>(moment - Clock::now()).count();
     return static_cast<int>(std::max<long long>(0, left));
 }
 
+// How long typing waits at most for the program to put its terminal in raw mode.
+constexpr auto rawModeWait = std::chrono::seconds(10);
+
+bool inRawMode(int terminal)
+{
+    termios mode{};
+    // The master's side answers with the terminal's own mode on Linux.
+    return tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
+}
+
 // Types each part at its time and reads both outputs meanwhile, until the program
-// has closed its outputs or the guard time is over.
-bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, PipeEnds& err, Result& result)
+// has closed its outputs or the guard time is over. With rawTerminal, typing starts
+// once that terminal is in raw mode.
+bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, PipeEnds& err, Result& result,
+              int rawTerminal = -1)
 {
     const Clock::time_point start = Clock::now();
+    const Clock::time_point rawGiveUp = start + rawModeWait;
+    bool mayType = rawTerminal < 0;
     std::optional<Clock::time_point> terminateAt;
     if (session.terminateAfter) {
         terminateAt = start + *session.terminateAfter;
@@ -125,9 +166,15 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
     const Clock::time_point deadline = start + guardTime;
     Clock::time_point nextPart = start;
     std::size_t part = 0;
-    std::string pending; // typed, not yet taken by the program
+    std::string pending; // typed, not yet taken by the program from pendingFrom on
+    std::size_t pendingFrom = 0;
     const auto scheduleNext = [&] {
         nextPart += part < session.input.size() ? session.input[part].waitBefore : session.waitBeforeEnd;
+    };
+    bool outputSeen = session.inputAfterOutput.empty();
+    const auto outputAwaited = [&] {
+        outputSeen = outputSeen || result.output.find(session.inputAfterOutput) != std::string::npos;
+        return !outputSeen;
     };
     scheduleNext();
     while (out.read >= 0 || err.read >= 0) {
@@ -135,23 +182,31 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
             return false;
         }
         if (terminateAt && Clock::now() >= *terminateAt) {
-            kill(pid, SIGTERM);
+            kill(pid, session.terminateSignal);
             terminateAt.reset();
         }
+        if (!mayType) {
+            mayType = inRawMode(rawTerminal) || Clock::now() >= rawGiveUp;
+            nextPart = std::max(nextPart, Clock::now());
+        }
         // While typed text waits for the program, its taking it (POLLOUT) is what to wait for.
-        int timeoutMs = in.write >= 0 && pending.empty()
+        int timeoutMs = in.write >= 0 && pending.empty() && !outputAwaited()
                             ? std::min(millisecondsUntil(nextPart), millisecondsUntil(deadline))
                             : millisecondsUntil(deadline);
         if (terminateAt) {
             timeoutMs = std::min(timeoutMs, millisecondsUntil(*terminateAt));
+        }
+        if (!mayType) {
+            timeoutMs = std::min(timeoutMs, 10);
         }
         const bool writing = in.write >= 0 && !pending.empty();
         pollfd ends[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {writing ? in.write : -1, POLLOUT, 0}};
         if (poll(ends, 3, timeoutMs) < 0 && errno != EINTR) {
             return false;
         }
-        if (in.write >= 0 && Clock::now() >= nextPart) {
+        if (mayType && in.write >= 0 && Clock::now() >= nextPart && !outputAwaited()) {
             if (part < session.input.size()) {
+                pending.erase(0, std::exchange(pendingFrom, 0));
                 pending += session.input[part].text;
                 ++part;
                 scheduleNext();
@@ -162,9 +217,14 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
         // Written as the program takes it, so that a long input and the program's
         // output never wait for each other.
         if (in.write >= 0 && !pending.empty()) {
-            const ssize_t count = write(in.write, pending.data(), pending.size());
+            const ssize_t count = write(in.write, pending.data() + pendingFrom, pending.size() - pendingFrom);
             if (count > 0) {
-                pending.erase(0, static_cast<std::size_t>(count));
+                // Taken from the front without moving the rest: a long input costs no copies.
+                pendingFrom += static_cast<std::size_t>(count);
+                if (pendingFrom == pending.size()) {
+                    pending.clear();
+                    pendingFrom = 0;
+                }
             } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
                 // A program that has stopped reading loses the rest, as a user's typing would be.
                 closeEnd(in.write);
@@ -184,6 +244,7 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
         };
         take(0, out.read, result.output);
         take(1, err.read, result.errors);
+        result.peakMemoryKiB = std::max(result.peakMemoryKiB, peakMemoryKiB(pid));
     }
     return true;
 }
@@ -236,8 +297,10 @@ Result run(const Session& session)
 
 Result runOnTerminal(const Session& session)
 {
+    using OnTerminal = Session::OnTerminal;
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     Session onTerminal = session;
-    onTerminal.environment["TERM"] = "xterm-256color";
+    onTerminal.environment.try_emplace("TERM", "xterm-256color");
     std::vector<std::string> words{TALLYREX_PROGRAM};
     words.insert(words.end(), session.arguments.begin(), session.arguments.end());
     std::vector<std::string> environment = environmentFor(onTerminal);
@@ -249,26 +312,62 @@ Result runOnTerminal(const Session& session)
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
+    // The stream that is not the terminal's is a pipe.
+    PipeEnds pipe = session.onTerminal == OnTerminal::inputAndOutput ? PipeEnds{} : makePipe();
     int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
-    if (pid == 0) {
-        execve(TALLYREX_PROGRAM, argv.data(), envp.data());
-        _exit(127);
-    }
-    if (pid < 0) {
-        ADD_FAILURE() << "forkpty: " << errno;
+    int programSide = -1;
+    if (openpty(&terminal, &programSide, nullptr, nullptr, &size) != 0) {
+        ADD_FAILURE() << "openpty: " << errno;
         return result;
     }
-    // The terminal's one end serves as the program's input and output both.
+    if (!session.typedAhead.empty() &&
+        write(terminal, session.typedAhead.data(), session.typedAhead.size()) !=
+            static_cast<ssize_t>(session.typedAhead.size())) {
+        ADD_FAILURE() << "typing ahead: " << errno;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(terminal);
+        if (login_tty(programSide) == 0) {
+            if (session.onTerminal == OnTerminal::outputOnly) {
+                dup2(pipe.read, STDIN_FILENO);
+            } else if (session.onTerminal == OnTerminal::inputOnly) {
+                dup2(pipe.write, STDOUT_FILENO);
+            }
+            execve(TALLYREX_PROGRAM, argv.data(), envp.data());
+        }
+        _exit(127);
+    }
+    close(programSide);
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << errno;
+        close(terminal);
+        closeEnd(pipe.read);
+        closeEnd(pipe.write);
+        return result;
+    }
+    // The terminal's one end serves as the program's input and output both, or as
+    // the one of them that is not the pipe.
     PipeEnds in{-1, dup(terminal)};
     PipeEnds out{terminal, -1};
     PipeEnds err{};
-    if (!exchange(session, pid, in, out, err, result)) {
+    if (session.onTerminal == OnTerminal::outputOnly) {
+        closeEnd(pipe.read);
+        closeEnd(in.write);
+        in.write = std::exchange(pipe.write, -1);
+        fcntl(in.write, F_SETFL, fcntl(in.write, F_GETFL) | O_NONBLOCK);
+    } else if (session.onTerminal == OnTerminal::inputOnly) {
+        closeEnd(pipe.write);
+        err.read = std::exchange(out.read, -1);
+        out.read = std::exchange(pipe.read, -1);
+    }
+    if (!exchange(session, pid, in, out, err, result, session.typeOnceRaw ? terminal : -1)) {
         result.timedOut = true;
         kill(pid, SIGKILL);
     }
     closeEnd(in.write);
     closeEnd(out.read);
+    closeEnd(err.read);
     awaitEnd(pid, start, result);
     return result;
 }

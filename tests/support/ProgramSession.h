@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,7 +28,20 @@ struct Session {
     std::vector<Typing> input; // the input ends after the last part
     Milliseconds waitBeforeEnd{0}; // after the last part, before the input ends
     std::optional<Milliseconds> terminateAfter; // SIGTERM then, from the start
+    int terminateSignal = SIGTERM;
     bool outputReaderGone = false; // the output pipe's reading end is closed at once
+    // Nothing of the input is typed before the output holds this.
+    std::string inputAfterOutput;
+    // On a terminal: typed before the program starts, while the terminal is still in
+    // its cooked mode, which echoes it and turns CR into LF.
+    std::string typedAhead;
+    std::optional<std::string> outputPath; // run: standard output goes to this file instead of a pipe
+
+    // runOnTerminal: which of the program's standard streams are the terminal (standard
+    // error always is); the other one is a pipe.
+    enum class OnTerminal { inputAndOutput, outputOnly, inputOnly } onTerminal = OnTerminal::inputAndOutput;
+    // runOnTerminal: the typing waits until the program has put the terminal in raw mode.
+    bool typeOnceRaw = false;
 };
 
 struct Result {
@@ -38,13 +52,16 @@ struct Result {
     int signal = 0;        // when not exited
     bool timedOut = false; // killed after the guard time
     Milliseconds elapsed{0}; // from the start to the end of the program
+    long peakMemoryKiB = 0;  // the program's largest resident set, as last seen while it ran
 };
 
 Result run(const Session& session);
 
-// The same on a terminal of 80x25 (a pseudo-terminal, TERM=xterm-256color): the
-// output is all the terminal received, standard error included. Nothing ends the
-// input there: the session's own lines must end the program.
+// The same on a terminal of 80x25 (a pseudo-terminal, TERM=xterm-256color unless the
+// session says otherwise): the output is all the terminal received, standard error
+// included. Nothing ends the input there: the session's own lines must end the
+// program. With the input only on the terminal, the output is the pipe's and the
+// errors are all the terminal received.
 Result runOnTerminal(const Session& session);
 
 // The run ended by itself with status 0 and wrote nothing to standard error.

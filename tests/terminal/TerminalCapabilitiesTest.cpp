@@ -63,22 +63,26 @@ TerminalFacts unknownTerminal()
 INSTANTIATE_TEST_SUITE_P(
     Terminals, TerminalCapabilitiesChoiceTest,
     testing::Values(
-        ChoiceCase{factsFor("xterm-256color", 256), ColorMode::sixteen, CursorStyle::decscusr},
+        ChoiceCase{factsFor("xterm-256color", 256), ColorMode::indexed256, CursorStyle::decscusr},
         ChoiceCase{factsFor("xterm-256color", 256, "truecolor"), ColorMode::trueColor, CursorStyle::decscusr},
         ChoiceCase{factsFor("xterm-256color", 256, "24bit"), ColorMode::trueColor, CursorStyle::decscusr},
-        ChoiceCase{factsFor("tmux-256color", 256), ColorMode::sixteen, CursorStyle::decscusr},
+        ChoiceCase{factsFor("tmux-256color", 256), ColorMode::indexed256, CursorStyle::decscusr},
         ChoiceCase{factsFor("tmux-256color", 256, "", true), ColorMode::trueColor, CursorStyle::decscusr},
         // -direct entries number colours by RGB value.
         ChoiceCase{factsFor("xterm-direct", 0x1000000, "", true), ColorMode::trueColor, CursorStyle::decscusr},
         ChoiceCase{factsFor("konsole-direct", 0x1000000), ColorMode::trueColor, CursorStyle::fixed},
-        // GNU screen never gets 24-bit colour, whatever COLORTERM says.
-        ChoiceCase{factsFor("screen", 8, "truecolor"), ColorMode::eight, CursorStyle::fixed},
-        ChoiceCase{factsFor("screen.xterm-256color", 256, "truecolor", true), ColorMode::sixteen, CursorStyle::fixed},
-        ChoiceCase{factsFor("screen-256color", 256, "24bit"), ColorMode::sixteen, CursorStyle::fixed},
+        // GNU screen never gets 24-bit colour, whatever COLORTERM says; it and tmux
+        // take the 256 colours whatever their entries say.
+        ChoiceCase{factsFor("screen", 8, "truecolor"), ColorMode::indexed256, CursorStyle::fixed},
+        ChoiceCase{factsFor("screen.xterm-256color", 256, "truecolor", true), ColorMode::indexed256,
+                   CursorStyle::fixed},
+        ChoiceCase{factsFor("screen-256color", 256, "24bit"), ColorMode::indexed256, CursorStyle::fixed},
+        ChoiceCase{factsFor("tmux", 8), ColorMode::indexed256, CursorStyle::decscusr},
+        ChoiceCase{factsFor("xterm-16color", 16), ColorMode::sixteen, CursorStyle::decscusr},
         ChoiceCase{factsFor("xterm", 8), ColorMode::eight, CursorStyle::decscusr},
         ChoiceCase{factsFor("linux", 8), ColorMode::eight, CursorStyle::linuxConsole},
         ChoiceCase{factsFor("vt100", -1), ColorMode::monochrome, CursorStyle::fixed},
-        ChoiceCase{withShapeCapability(factsFor("foot", 256)), ColorMode::sixteen, CursorStyle::decscusr},
+        ChoiceCase{withShapeCapability(factsFor("foot", 256)), ColorMode::indexed256, CursorStyle::decscusr},
         ChoiceCase{unknownTerminal(), ColorMode::eight, CursorStyle::fixed}));
 
 TEST(TerminalCapabilitiesTest, TerminfoStringsAreUsedAndDefaultsFillTheGaps)
@@ -102,6 +106,8 @@ TEST(TerminalCapabilitiesTest, ReadsTheTerminfoEntry)
     const std::string savedTerm = saved != nullptr ? saved : "";
     setenv("TERM", "tmux-256color", 1);
     const TerminalFacts facts = readTerminalFacts(-1);
+    setenv("TERM", "xterm-256color", 1);
+    const TerminalFacts xterm = readTerminalFacts(-1);
     if (saved != nullptr) {
         setenv("TERM", savedTerm.c_str(), 1);
     } else {
@@ -113,6 +119,8 @@ TEST(TerminalCapabilitiesTest, ReadsTheTerminfoEntry)
     EXPECT_EQ(facts.enterAlternateScreen, "\x1b[?1049h");
     EXPECT_EQ(facts.leaveAlternateScreen, "\x1b[?1049l");
     EXPECT_EQ(facts.hideCursor, "\x1b[?25l");
+    EXPECT_FALSE(facts.backColorErase);
+    EXPECT_TRUE(xterm.backColorErase);
 }
 
 TEST(TerminalSetupTest, RestoreCodesUndoEverythingTheEnterCodesDo)
@@ -125,7 +133,11 @@ TEST(TerminalSetupTest, RestoreCodesUndoEverythingTheEnterCodesDo)
     capabilities.resetAttributes = "<sgr0>";
 
     EXPECT_EQ(TerminalSetup::enterCodes(capabilities, true), "<smcup>\x1b[?2004h<civis>");
-    EXPECT_EQ(TerminalSetup::restoreCodes(capabilities, true), "<sgr0>\x1b[0 q<cnorm><rmcup>\x1b[?2004l");
+    // The screen is cleared before the alternate one is left, for terminals that
+    // ignore it; the cursor style is the terminal's default where none was reported.
+    EXPECT_EQ(TerminalSetup::restoreCodes(capabilities, true), "<sgr0>\x1b[0 q<cnorm>\x1b[H\x1b[2J<rmcup>\x1b[?2004l");
+    capabilities.cursorStyleFound = "5";
+    EXPECT_EQ(TerminalSetup::restoreCodes(capabilities, true), "<sgr0>\x1b[5 q<cnorm>\x1b[H\x1b[2J<rmcup>\x1b[?2004l");
     // Keys from elsewhere: no bracketed paste to switch.
     EXPECT_EQ(TerminalSetup::enterCodes(capabilities, false), "<smcup><civis>");
 

@@ -103,11 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"\x1b[Z", namedKey(KeyName::tab, shift)}, KeyCase{"\x1b" "a", characterKey('a', alt)},
                     KeyCase{"\x1b" "7", characterKey('7', alt)}, KeyCase{"\x7f", namedKey(KeyName::backspace)},
                     KeyCase{"\x08", namedKey(KeyName::backspace)}, KeyCase{"\r", namedKey(KeyName::enter)},
-                    KeyCase{"\r\n", namedKey(KeyName::enter)}, KeyCase{"\n", namedKey(KeyName::enter, ctrl)},
+                    KeyCase{"\r\n", namedKey(KeyName::enter)}, KeyCase{"\n", namedKey(KeyName::enter)},
                     KeyCase{"\x03", characterKey(0x03)}, KeyCase{"\x13", characterKey(0x13)},
                     KeyCase{"\x11", characterKey(0x11)}, KeyCase{"\x1a", characterKey(0x1a)},
                     KeyCase{"\x16", characterKey(0x16)}, KeyCase{"\t", characterKey('\t')},
-                    KeyCase{"\xC3\xA9", characterKey(0x82)}, KeyCase{"\xE2\x82\xAC", namedKey(KeyName::unusable)}));
+                    KeyCase{"\xC3\xA9", characterKey(0x82)}, KeyCase{"\xE2\x82\xAC", namedKey(KeyName::unusable)},
+                    // The keypad in application mode, tmux's keypad Enter, the extended reports of Ctrl+Enter.
+                    KeyCase{"\x1bOM", namedKey(KeyName::enter)}, KeyCase{"\x1bOk", characterKey('+')},
+                    KeyCase{"\x1bOq", characterKey('1')}, KeyCase{"\x1b[13;5u", namedKey(KeyName::enter, ctrl)},
+                    KeyCase{"\x1b[27;5;13~", namedKey(KeyName::enter, ctrl)},
+                    // rxvt: Ctrl+Left and Ctrl+Right, Ctrl+End, Shift+Del.
+                    KeyCase{"\x1bOd", namedKey(KeyName::left, ctrl)}, KeyCase{"\x1bOc", namedKey(KeyName::right, ctrl)},
+                    KeyCase{"\x1b[8^", namedKey(KeyName::end, ctrl)}, KeyCase{"\x1b[3$", namedKey(KeyName::del, shift)}));
 
 TEST(TerminalInputTest, LoneEscIsTheEscKeyOnceTheInputPauses)
 {
@@ -149,6 +156,14 @@ TEST(TerminalInputTest, RepliesToTheProbesNeverBecomeKeys)
     EXPECT_FALSE(input.takeDeviceAttributes());
 }
 
+TEST(TerminalInputTest, AReplyInsideABrokenSequenceLeavesTheKeysAfterItAlone)
+{
+    TerminalInput input;
+    feed(input, "\x1b[1\x1b[2;3RA\x1bO\x1b[3;2RB");
+    EXPECT_EQ(keysOf(input), typed("AB"));
+    EXPECT_EQ(input.takeCursorReports().size(), 2u);
+}
+
 TEST(TerminalInputTest, PastedColumnOfNumbersIsOneLinePerNumber)
 {
     // tmux pastes with CR, xterm and others with LF or CR LF.
@@ -170,14 +185,57 @@ TEST(TerminalInputTest, PastedTextCannotActAsKeys)
     // Escape bytes and control bytes are dropped; what follows an ESC is text.
     EXPECT_EQ(keysFrom("\x1b[200~1\x1b[A2\x03\x7f\x1b" "b3\x1b\x1b\r\x1b[201~"), typed("1[A2b3\r"));
     // After the paste the keys are keys again.
-    EXPECT_EQ(keysFrom("\x1b[200~1\x1b[201~\x1b[D\n"),
-              (std::vector<Key>{characterKey('1'), namedKey(KeyName::left), namedKey(KeyName::enter, ctrl)}));
+    EXPECT_EQ(keysFrom("\x1b[200~1\x1b[201~\x1b[D\x03"),
+              (std::vector<Key>{characterKey('1'), namedKey(KeyName::left), characterKey(0x03)}));
 }
 
 TEST(TerminalInputTest, PastedTextOutsideAsciiIsCodePage437)
 {
     EXPECT_EQ(keysFrom("\x1b[200~\xC2\xB1\xE2\x82\xAC\x1b[201~"),
               (std::vector<Key>{characterKey(0xF1), namedKey(KeyName::unusable)}));
+}
+
+TEST(TerminalInputTest, PauseKeepsTheBytesBeforeItApartFromThoseAfter)
+{
+    TerminalInput input;
+    // Together, ESC and a digit are Alt with it, CR LF one Enter; apart, each is its own key.
+    feed(input, "\x1b" "5\r\n");
+    EXPECT_EQ(keysOf(input), (std::vector<Key>{characterKey('5', alt), namedKey(KeyName::enter)}));
+    feed(input, "\x1b");
+    input.inputPaused();
+    feed(input, "5\r");
+    input.inputPaused();
+    feed(input, "\n");
+    EXPECT_EQ(keysOf(input), (std::vector<Key>{namedKey(KeyName::esc), characterKey('5'), namedKey(KeyName::enter),
+                                               namedKey(KeyName::enter)}));
+}
+
+TEST(TerminalInputTest, TheTerminalsOwnKeyStringsGoBeforeTheBuiltInForms)
+{
+    // As some terminfo entries spell End, Home and Ctrl+Left.
+    TerminalInput input({{"\x1b[146q", namedKey(KeyName::end)},
+                         {"\x1bH", namedKey(KeyName::home)},
+                         {"\x1b[5D", namedKey(KeyName::left, ctrl)}});
+    feed(input, "1\x1b[146q\x1bH\x1b[5D\x1b[D\x1bh");
+    EXPECT_EQ(keysOf(input), (std::vector<Key>{characterKey('1'), namedKey(KeyName::end), namedKey(KeyName::home),
+                                               namedKey(KeyName::left, ctrl), namedKey(KeyName::left),
+                                               characterKey('h', alt)}));
+    // A character cut short by one of them still counts first.
+    feed(input, "\xC3\x1bH");
+    EXPECT_EQ(keysOf(input), (std::vector<Key>{namedKey(KeyName::unusable), namedKey(KeyName::home)}));
+    // Pasted, they are text like any other sequence.
+    feed(input, "\x1b[200~2\x1bH\x1b[201~");
+    EXPECT_EQ(keysOf(input), typed("2H"));
+}
+
+TEST(TerminalInputTest, PastedBlanksAreHeldInBoundedSpace)
+{
+    // Far more blanks than a line holds: a full line of them and one more, which rings.
+    const std::string blanks(1'000'000, ' ');
+    EXPECT_EQ(keysFrom("\x1b[200~" + blanks + "\x1b[201~"), typed(std::string(256, ' ')));
+    EXPECT_EQ(keysFrom("\x1b[200~" + blanks + "7\n\x1b[201~"), typed(std::string(256, ' ') + "7\r"));
+    // Blanks after a line's text are typed as they come.
+    EXPECT_EQ(keysFrom("\x1b[200~7" + std::string(300, ' ') + "\x1b[201~"), typed("7" + std::string(300, ' ')));
 }
 
 } // namespace

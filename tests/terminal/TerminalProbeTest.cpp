@@ -1,81 +1,22 @@
+#include "PseudoTerminal.h"
 #include "TerminalDisplay.h"
 #include "TerminalKeyboard.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
+#include <chrono>
 #include <string>
-#include <unistd.h>
+#include <thread>
 
 namespace {
 
-// A pseudo-terminal stands in for the terminal: the test reads what the front end
-// writes and answers as a terminal would.
-class PseudoTerminal {
-public:
-    PseudoTerminal()
-    {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
-            slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
-        }
-    }
-    ~PseudoTerminal()
-    {
-        close(slave_);
-        close(master_);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+constexpr std::string_view widthProbes = "\x1b[2;1H\xC2\xB1\x1b[6n\x1b[3;1H\xE2\x94\x80\x1b[6n";
+constexpr std::string_view cursorStyleRequest = "\x1bP$q q\x1b\\";
+constexpr std::string_view deviceAttributesRequest = "\x1b[c";
+constexpr std::string_view deviceAttributesReply = "\x1b[?62;22c";
+constexpr std::string_view restoreEnd = "\x1b[?2004l"; // the last of the restoring codes
 
-    int fd() const { return slave_; }
-    bool opened() const { return slave_ >= 0; }
-
-    void send(std::string_view bytes) const { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-
-    // What the front end wrote, read until `marker` has come `times` times (or nothing more comes).
-    std::string readUntil(std::string_view marker, int times = 1)
-    {
-        constexpr int patienceMs = 5000;
-        while (count(marker) < times) {
-            pollfd output{master_, POLLIN, 0};
-            char buffer[4096];
-            if (poll(&output, 1, patienceMs) <= 0) {
-                break;
-            }
-            const ssize_t got = read(master_, buffer, sizeof buffer);
-            if (got <= 0) {
-                break;
-            }
-            written_.append(buffer, static_cast<std::size_t>(got));
-        }
-        return std::exchange(written_, {});
-    }
-
-    bool inputWaiting() const
-    {
-        pollfd input{slave_, POLLIN, 0};
-        return poll(&input, 1, 0) > 0;
-    }
-
-private:
-    int count(std::string_view marker) const
-    {
-        int found = 0;
-        for (auto at = written_.find(marker); at != std::string::npos; at = written_.find(marker, at + 1)) {
-            ++found;
-        }
-        return found;
-    }
-
-    int master_ = -1;
-    int slave_ = -1;
-    std::string written_;
-};
-
-TEST(TerminalProbeTest, WideAmbiguousReplyRedrawsWithStandInsAndTheEndDrainsTheRest)
+TEST(TerminalProbeTest, WideAmbiguousReplyRedrawsWithStandInsAndTheEndWaitsForTheRest)
 {
     PseudoTerminal terminal;
     ASSERT_TRUE(terminal.opened());
@@ -90,10 +31,11 @@ TEST(TerminalProbeTest, WideAmbiguousReplyRedrawsWithStandInsAndTheEndDrainsTheR
     display.refresh(screen);
     EXPECT_EQ(display.wait(false, 0), TerminalDisplay::Wake::timeout); // a refresh goes out when the program waits
     // The entering codes hide the cursor, the first frame ends by hiding it; the
-    // probes go out between the two, before the first frame.
+    // probes go out between the two, before the first frame, and the device
+    // attributes request last.
     const std::string start = terminal.readUntil(capabilities.hideCursor, 2);
-    const auto probes = start.find("\x1b[2;1H\xC2\xB1\x1b[6n\x1b[3;1H\xE2\x94\x80\x1b[6n");
-    const auto firstFrame = start.find("\x1b[2J\x1b[0;93;40m\xC2\xB1");
+    const auto probes = start.find(std::string(widthProbes) + std::string(deviceAttributesRequest));
+    const auto firstFrame = start.find("\x1b[2J\x1b[93m\xC2\xB1");
     ASSERT_NE(probes, std::string::npos);
     ASSERT_NE(firstFrame, std::string::npos);
     EXPECT_LT(probes, firstFrame);
@@ -102,14 +44,95 @@ TEST(TerminalProbeTest, WideAmbiguousReplyRedrawsWithStandInsAndTheEndDrainsTheR
     terminal.send("\x1b[2;3R5");
     EXPECT_EQ(keyboard.nextKey(), Console::characterKey('5'));
     const std::string redrawn = terminal.readUntil(capabilities.hideCursor);
-    EXPECT_NE(redrawn.find("\x1b[2J\x1b[0;93;40m+"), std::string::npos);
+    EXPECT_NE(redrawn.find("\x1b[2J\x1b[93m+"), std::string::npos);
 
-    // The other reply is still out: the end asks for the device attributes, whose
-    // reply comes behind it, and reads up to there, so that nothing reaches the shell.
-    terminal.send("\x1b[3;2R\x1b[?62;22c");
+    // The other reply and the device attributes are still out: the end reads up to
+    // the last, so that nothing reaches the shell, and asks nothing more.
+    terminal.send("\x1b[3;2R" + std::string(deviceAttributesReply));
     display.restore();
-    EXPECT_NE(terminal.readUntil("\x1b[?2004l").find("\x1b[c"), std::string::npos);
+    EXPECT_EQ(terminal.readUntil(restoreEnd).find(deviceAttributesRequest), std::string::npos);
     EXPECT_FALSE(terminal.inputWaiting());
+}
+
+struct CursorStyleCase {
+    const char* what;
+    std::string_view reply; // none: the terminal ignores the request
+    std::string_view restored;
+};
+
+class TerminalCursorStyleTest : public testing::TestWithParam<CursorStyleCase> {};
+
+TEST_P(TerminalCursorStyleTest, TheStyleFoundAtStartIsPutBack)
+{
+    const CursorStyleCase& style = GetParam();
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    TerminalCapabilities capabilities;
+    capabilities.cursorStyle = CursorStyle::decscusr;
+    capabilities.utf8 = false; // no width probes
+    TerminalDisplay display(capabilities, terminal.fd(), terminal.fd());
+    TerminalKeyboard keyboard(display, terminal.fd());
+
+    display.enterTextMode();
+    EXPECT_NE(terminal.readWritten().find(std::string(cursorStyleRequest) + std::string(deviceAttributesRequest)),
+              std::string::npos);
+    // The reply comes while the program runs; it is no key.
+    terminal.send(std::string(style.reply) + std::string(deviceAttributesReply) + "7");
+    EXPECT_EQ(keyboard.nextKey(), Console::characterKey('7'));
+    display.restore();
+
+    const std::string end = terminal.readUntil(restoreEnd);
+    EXPECT_NE(end.find(style.restored), std::string::npos) << style.what << ": " << testing::PrintToString(end);
+    if (style.restored != "\x1b[0 q") {
+        EXPECT_EQ(end.find("\x1b[0 q"), std::string::npos) << "the terminal's default style instead of the user's";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, TerminalCursorStyleTest,
+    testing::Values(CursorStyleCase{"a bar", "\x1bP1$r5 q\x1b\\", "\x1b[5 q"},
+                    CursorStyleCase{"xterm before patch 312", "\x1bP0$r2 q\x1b\\", "\x1b[2 q"},
+                    CursorStyleCase{"a request the terminal did not know", "\x1bP0$r\x1b\\", "\x1b[0 q"},
+                    CursorStyleCase{"no reply", "", "\x1b[0 q"}));
+
+TEST(TerminalProbeTest, RepliesComingLateAreReadBeforeTheEndWithoutAskingAgain)
+{
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    TerminalCapabilities capabilities;
+    capabilities.cursorStyle = CursorStyle::decscusr;
+    TerminalDisplay display(capabilities, terminal.fd(), terminal.fd());
+    display.enterTextMode();
+    terminal.readWritten();
+
+    // A terminal over a slow link: its replies come while the program ends.
+    std::thread slowTerminal([&terminal] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        terminal.send("\x1b[2;2R\x1b[3;2R\x1bP1$r3 q\x1b\\" + std::string(deviceAttributesReply));
+    });
+    display.restore();
+    slowTerminal.join();
+
+    const std::string end = terminal.readUntil(restoreEnd);
+    EXPECT_EQ(end.find(deviceAttributesRequest), std::string::npos);
+    EXPECT_NE(end.find("\x1b[3 q"), std::string::npos) << "the late cursor style counts";
+    EXPECT_FALSE(terminal.inputWaiting()) << "nothing left for the shell";
+}
+
+TEST(TerminalProbeTest, WithoutTheKeysNothingIsAskedAndNothingWaitedFor)
+{
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    TerminalCapabilities capabilities;
+    capabilities.cursorStyle = CursorStyle::decscusr;
+    TerminalDisplay display(capabilities, terminal.fd(), -1);
+    display.enterTextMode();
+    display.restore();
+
+    const std::string written = terminal.readWritten();
+    EXPECT_EQ(written.find("\x1b[6n"), std::string::npos);
+    EXPECT_EQ(written.find(cursorStyleRequest), std::string::npos);
+    EXPECT_EQ(written.find(deviceAttributesRequest), std::string::npos);
 }
 
 } // namespace

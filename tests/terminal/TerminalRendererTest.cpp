@@ -42,9 +42,9 @@ TEST(TerminalRendererTest, FirstFrameClearsAndWritesEveryCellThenNothingIsLeftTo
 
     const std::string first = renderFrame(std::nullopt, frame, capabilities);
 
-    // The cursor stands at home after the erase; the blanks set the pen, the text
-    // changes only its foreground.
-    EXPECT_EQ(first.rfind("\x1b[0m\x1b[H\x1b[2J\x1b[0;37;40m ", 0), 0u);
+    // The erase paints in black; the cursor stands at home after it, and the text
+    // changes only the pen's foreground.
+    EXPECT_EQ(first.rfind("\x1b[0;37;40m\x1b[H\x1b[2J ", 0), 0u);
     EXPECT_NE(first.find(" \x1b[93mTallyrex"), std::string::npos);
     EXPECT_EQ(count(first, " "), 80u * 25u - 8u); // every blank written, in black
     EXPECT_TRUE(first.ends_with(capabilities.hideCursor));
@@ -85,7 +85,7 @@ struct ColourCase {
 
 void PrintTo(const ColourCase& colour, std::ostream* out)
 {
-    constexpr const char* modes[] = {"monochrome", "eight", "sixteen", "trueColor"};
+    constexpr const char* modes[] = {"monochrome", "eight", "sixteen", "indexed256", "trueColor"};
     *out << modes[static_cast<int>(colour.mode)] << " " << colour.foreground << " on " << colour.background;
 }
 
@@ -112,11 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ColourCase{ColorMode::eight, 14, 4, "\x1b[0;1;33;41m"},
                     ColourCase{ColorMode::eight, 6, 1, "\x1b[0;33;44m"},
                     ColourCase{ColorMode::eight, 9, 0, "\x1b[0;1;34;40m"},
+                    ColourCase{ColorMode::indexed256, 14, 4, "\x1b[0;38;5;227;48;5;124m"},
+                    ColourCase{ColorMode::indexed256, 6, 7, "\x1b[0;38;5;130;48;5;248m"},
+                    ColourCase{ColorMode::indexed256, 8, 0, "\x1b[0;38;5;240;48;5;16m"},
                     ColourCase{ColorMode::trueColor, 14, 4, "\x1b[0;38;2;255;255;85;48;2;170;0;0m"},
                     ColourCase{ColorMode::trueColor, 6, 15, "\x1b[0;38;2;170;85;0;48;2;170;170;170m"},
                     ColourCase{ColorMode::trueColor, 8, 1, "\x1b[0;38;2;85;85;85;48;2;0;0;170m"},
                     ColourCase{ColorMode::monochrome, 12, 0, "\x1b[0;1m"},
-                    ColourCase{ColorMode::monochrome, 7, 1, "\x1b[0m"}));
+                    ColourCase{ColorMode::monochrome, 7, 1, "\x1b[0m"},
+                    ColourCase{ColorMode::monochrome, 1, 7, "\x1b[0;7m"},
+                    ColourCase{ColorMode::monochrome, 8, 7, "\x1b[0;7m"}));
 
 TEST(TerminalRendererTest, BlinkingCellsAloneTurnToTheirBackgroundAndBack)
 {
@@ -226,7 +231,7 @@ TEST(TerminalRendererTest, StateMadeUnknownWritesTheFullFormAgain)
     EXPECT_EQ(renderFrame(prompt.frame, typed, capabilities, prompt.terminal), "\x1b[6;29H\x1b[0;93;40m1");
     // With no previous frame the state is forgotten however it came.
     TerminalState stale{6, 29, Pen{14, 0}, false};
-    EXPECT_EQ(renderFrame(std::nullopt, typed, capabilities, stale).rfind("\x1b[0m\x1b[H\x1b[2J\x1b[0;37;40m ", 0), 0u);
+    EXPECT_EQ(renderFrame(std::nullopt, typed, capabilities, stale).rfind("\x1b[0;37;40m\x1b[H\x1b[2J ", 0), 0u);
 }
 
 struct PenCase {
@@ -250,14 +255,18 @@ TEST_P(TerminalRendererPenChangeTest, ChangesOnlyWhatDiffers)
     EXPECT_EQ(renderFrame(prompt.frame, typed, capabilities, prompt.terminal), std::string(change.sgr) + "1");
 }
 
-// Bold cannot be taken back alone everywhere: turning it off resets the pen.
+// Bold and reverse video cannot be taken back alone everywhere: turning either off
+// resets the pen.
 INSTANTIATE_TEST_SUITE_P(
     Modes, TerminalRendererPenChangeTest,
     testing::Values(PenCase{ColorMode::sixteen, 4, 0, "\x1b[31m"}, PenCase{ColorMode::sixteen, 14, 1, "\x1b[44m"},
                     PenCase{ColorMode::sixteen, 15, 2, "\x1b[97;42m"}, PenCase{ColorMode::eight, 6, 0, "\x1b[0;33;40m"},
                     PenCase{ColorMode::eight, 9, 0, "\x1b[34m"}, PenCase{ColorMode::eight, 14, 1, "\x1b[44m"},
                     PenCase{ColorMode::trueColor, 15, 0, "\x1b[38;2;255;255;255m"},
-                    PenCase{ColorMode::monochrome, 12, 3, ""}, PenCase{ColorMode::monochrome, 7, 0, "\x1b[0m"}));
+                    PenCase{ColorMode::indexed256, 15, 0, "\x1b[38;5;231m"},
+                    PenCase{ColorMode::indexed256, 14, 6, "\x1b[48;5;130m"},
+                    PenCase{ColorMode::monochrome, 12, 3, ""}, PenCase{ColorMode::monochrome, 7, 0, "\x1b[0m"},
+                    PenCase{ColorMode::monochrome, 1, 7, "\x1b[0;7m"}));
 
 TEST(TerminalRendererTest, BlanksCompareByTheirBackgroundAlone)
 {

@@ -1,39 +1,19 @@
 #!/usr/bin/env bash
-# Tallyrex in a real terminal: tmux at 80x25 (TERM tmux-256color), typed at with
-# send-keys and read back with capture-pane. Every step polls the screen until what
-# it waits for shows, so a slow machine only makes the test slower.
-#   tests/terminal/tmux_session.sh path/to/tallyrex
+# Tallyrex in a real terminal: tmux (TERM tmux-256color) at 80x25, or at the size
+# given, typed at with send-keys and read back with capture-pane. At 80x24 the
+# screen's first 24 rows show; in a larger pane the screen stands in the middle on
+# black.
+#   tests/terminal/tmux_session.sh path/to/tallyrex [COLUMNSxROWS]
 set -euo pipefail
 
-program=$(realpath "${1:?usage: tmux_session.sh path/to/tallyrex}")
-if ! command -v tmux > /dev/null; then
-    echo "FAIL: tmux is not installed (tools/dev installs it)" >&2
-    exit 1
-fi
-
-export LC_ALL=C.UTF-8 # bash counts columns in characters, tmux draws UTF-8
-unset TMUX COLORTERM  # a tmux around the test is not this one; 16 colours
-step_timeout_s=20
-
+program=$(realpath "${1:?usage: tmux_session.sh path/to/tallyrex [COLUMNSxROWS]}")
+size=${2:-80x25}
+screen_columns=${size%x*}
+screen_rows=${size#*x}
 work=$(mktemp -d)
-socket="tallyrex-test-$$-$RANDOM"
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-    local socket_path
-    socket_path=$(tm display -p '#{socket_path}' 2> /dev/null) || true
-    tm kill-server 2> /dev/null || true
-    [ -z "$socket_path" ] || rm -f "$socket_path"
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/tmux_helpers.sh"
 
-cat > "$work/tmux.conf" << 'EOF'
-set -g default-terminal tmux-256color
-set -g remain-on-exit on
-set -g status off
-EOF
-
-# The pane's shell: two runs, the terminal's mode noted before and after each.
+# The pane's shell: three runs, the terminal's mode noted before and after each.
 cat > "$work/pane.sh" << 'EOF'
 cd "$1"
 # Prints go to a file in the test's folder, never to a printer; tones make no sound.
@@ -51,99 +31,16 @@ read -r _ # the test says when to go on
 "$2"
 echo "status=$?"
 stty -g > stty.after.break
+read -r _
+"$2"
+echo "status=$?"
+stty -g > stty.after.small
+read -r _
 EOF
 
-screen() { tm capture-pane -p -t test; }
-screen_sgr() { tm capture-pane -p -e -t test; }
-row() { screen | sed -n "${1}p"; }
-# The text that stands at a row and column (both 1-based), as long as the expected text.
-text_at() {
-    local line
-    line=$(row "$1")
-    printf '%s' "${line:$(($2 - 1)):${#3}}"
-}
-at() { [[ "$(text_at "$1" "$2" "$3")" == "$3" ]]; }
-shows() { screen | grep -qF -- "$1"; }
-not() { ! "$@"; }
-screen_is() { [ "$(screen)" = "$1" ]; }
-# The screen with its colours as they show: a blank's foreground (and bold) shows
-# nowhere, and differs with the way the blank came to be drawn, so it is left out.
-# Each cell's look is written before it when it differs from the one before; a line
-# starts with its first cell's.
-screen_look() {
-    local line rest params parameter fg bg bold attributes look shown i
-    local -a codes
-    fg="" bg="" bold="" attributes="" # the colours go on from one line to the next
-    while IFS= read -r line; do
-        shown="" rest=$line
-        while [ -n "$rest" ]; do
-            if [[ $rest =~ ^$'\e'\[([0-9\;]*)m ]]; then
-                params=${BASH_REMATCH[1]}
-                rest=${rest:${#BASH_REMATCH[0]}}
-                IFS=';' read -r -a codes <<< "${params:-0}"
-                for ((i = 0; i < ${#codes[@]}; i++)); do
-                    parameter=${codes[i]}
-                    case $parameter in
-                    0) fg="" bg="" bold="" attributes="" ;;
-                    1) bold=1 ;;
-                    3[0-7] | 9[0-7] | 39) fg=$parameter ;;
-                    4[0-7] | 10[0-7] | 49) bg=$parameter ;;
-                    38 | 48)
-                        local width=3
-                        [ "${codes[i + 1]:-}" = 2 ] && width=5
-                        local colour
-                        colour=$(IFS=';'; echo "${codes[*]:i:width}")
-                        if [ "$parameter" = 38 ]; then fg=$colour; else bg=$colour; fi
-                        ((i += width - 1))
-                        ;;
-                    *) attributes+="$parameter;" ;;
-                    esac
-                done
-                continue
-            fi
-            if [ "${rest:0:1}" = " " ]; then
-                look="b$bg a$attributes"
-            else
-                look="f$fg$bold b$bg a$attributes"
-            fi
-            if [ "$look" != "$shown" ]; then
-                printf '{%s}' "$look"
-                shown=$look
-            fi
-            printf '%s' "${rest:0:1}"
-            rest=${rest:1}
-        done
-        printf '\n'
-    done < <(tm capture-pane -p -e -N -t test) # -N: the trailing blanks too
-}
-screen_look_is() { [ "$(screen_look)" = "$1" ]; }
-cursor() { [ "$(tm display -p -t test '#{cursor_flag} #{cursor_x} #{cursor_y}')" = "$1" ]; }
 exits_seen() { [ "$(screen | grep -c "status=0")" = "$1" ]; }
 
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- the screen:" >&2
-    screen >&2 || true
-    exit 1
-}
-# wait_until DESCRIPTION COMMAND...: polls until the command succeeds.
-wait_until() {
-    local what=$1
-    shift
-    local deadline=$((SECONDS + step_timeout_s))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out waiting for $what"
-        sleep 0.05
-    done
-}
-check() {
-    local what=$1
-    shift
-    "$@" || fail "$what"
-}
-keys() { tm send-keys -t test "$@"; }
-
-tm new-session -d -s test -x 80 -y 25 "$(printf 'bash %q %q %q' "$work/pane.sh" "$work" "$program")"
+tm new-session -d -s test -x "$screen_columns" -y "$screen_rows" "$(printf 'bash %q %q %q' "$work/pane.sh" "$work" "$program")"
 tm pipe-pane -t test -o "cat >> $work/pane.log"
 
 echo "start-up screen"
@@ -156,8 +53,20 @@ check "panel total" at 6 68 "      0.000"
 check "tape rule" at 6 45 "    ────────────────"
 check "total" at 7 46 "         0.00000"
 check "key line" at 23 4 ". = Help:  0 =(clear)  XXX. = add to MeM  XXX(-+/*). = > MeM  - = Clear MeM"
-check "yellow title" grep -qF $'\e[93m± Tallyrex' <(screen_sgr | sed -n 1p)
-wait_until "the cursor behind the prompt" cursor "1 28 5"
+check "yellow title" grep -qF $'\e[38;5;227m± Tallyrex' <(row_sgr 1)
+wait_until "the cursor behind the prompt" cursor 1 29 6
+if ((screen_columns > 80 && screen_rows > 25)); then
+    # Of the first row only the margin's 48;5;16 shows; each line starts afresh.
+    blank_row=$(printf '%*s' "$screen_columns" "")
+    margin_row="{b48;5;16 a}$blank_row"
+    look=$(screen_look)
+    check "black above the screen" [ "$(sed -n 1p <<< "$look")" = "$margin_row" ]
+    check "black below the screen" [ "$(sed -n "${screen_rows}p" <<< "$look")" = "$margin_row" ]
+    # Row 23's key line begins in column 4 of the screen, on black all the way from the pane's edge.
+    key_line=$(sed -n "$((23 + row_offset))p" <<< "$look")
+    check "black beside the screen" starts_with "$key_line" "{b48;5;16 a}$(printf '%*s' $((column_offset + 3)) ""){"
+    check "black after the screen" ends_with "$key_line" "{b48;5;16 a}$(printf '%*s' $((column_offset + 2)) "")"
+fi
 
 echo "a calculation"
 keys "12*3" Enter
@@ -188,7 +97,7 @@ main_screen=$(screen)
 keys "." Enter
 wait_until "the help page" at 1 34 "COMMAND EXAMPLES:"
 check "help title" at 1 1 "± Tallyrex ±  VER. 1.23"
-check "help title blue on grey" grep -qF $'\e[34m\e[47m± Tallyrex' <(screen_sgr | sed -n 1p)
+check "help title blue on grey" grep -qF $'\e[38;5;19m\e[48;5;248m± Tallyrex' <(row_sgr 1)
 check "worked example" at 18 53 "result will be 1690"
 wait_until "the continue prompt" at 24 1 "Press <rtn> to Continue"
 keys Enter
@@ -202,7 +111,7 @@ wait_until "the print notice" at 9 12 "Printing!"
 declare -A looks=()
 deadline=$((SECONDS + step_timeout_s))
 while ((${#looks[@]} < 2)); do
-    line=$(screen_sgr | sed -n 9p)
+    line=$(row_sgr 9)
     [[ "$line" == *Printing!* ]] || fail "the notice went before it was seen blinking (${#looks[@]} look)"
     looks["$line"]=1
     ((SECONDS < deadline)) || fail "the notice does not blink"
@@ -222,8 +131,8 @@ check "the empty pasted line did not arm the exit" not shows "Press return again
 echo "resize"
 before_resize=$(screen_look)
 tm resize-window -t test -x 60 -y 20
-wait_until "the size notice" at 1 1 "Please enlarge the window to 80x25 or more (now 60x20)."
-tm resize-window -t test -x 80 -y 25
+wait_until "the size notice" shows "Please enlarge the window to 80x25 or more (now 60x20)."
+tm resize-window -t test -x "$screen_columns" -y "$screen_rows"
 wait_until "the screen back as it was" screen_look_is "$before_resize"
 
 echo "farewell"
@@ -264,5 +173,23 @@ until [ -e "$work/stty.after.break" ]; do
 done
 wait_until "the second exit status" exits_seen 2
 check "terminal mode as before the break" cmp -s "$work/stty.before" "$work/stty.after.break"
+
+echo "break in a window too small"
+keys "go" Enter
+wait_until "the third run's prompt" at 6 12 "Next Calculation:"
+tm resize-window -t test -x 60 -y 20
+wait_until "the size notice" shows "Please enlarge the window to 80x25 or more (now 60x20)."
+# The keys still reach the calculator: Ctrl+C breaks, and a key after the pause ends it.
+keys "7" C-c
+deadline=$((SECONDS + step_timeout_s))
+until [ -e "$work/stty.after.small" ]; do
+    ((SECONDS < deadline)) || fail "Ctrl+C did not end the program in the small window"
+    keys k
+    sleep 0.3
+done
+wait_until "the third exit status" exits_seen 3
+check "terminal mode as before" cmp -s "$work/stty.before" "$work/stty.after.small"
+check "the main screen back" [ "$(tm display -p -t test '#{alternate_on}')" = "0" ]
+check "cursor visible in the shell" [ "$(tm display -p -t test '#{cursor_flag}')" = "1" ]
 
 echo "PASS"
