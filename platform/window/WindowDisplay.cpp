@@ -17,10 +17,10 @@ constexpr const char* windowTitle = "Tallyrex";
 constexpr int framePitchBytes = frameWidthPx * static_cast<int>(sizeof(std::uint32_t));
 
 // The largest whole scale at which the window fits the desktop's usable area.
-int openingScale()
+int openingScale(const SdlVideoFunctions& sdl)
 {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    if (sdl.GetDisplayUsableBounds(0, &usable) != 0) {
         return 1;
     }
     return std::max(1, std::min(usable.w / frameWidthPx, usable.h / frameHeightPx));
@@ -29,15 +29,15 @@ int openingScale()
 // Mesa's llvmpipe and softpipe, the OpenGL of machines without a GPU (and of Xvfb),
 // draw every frame on all cores, waking a thread on each; SDL's own software
 // renderer draws the frame once, on this thread.
-bool drawsOpenGlOnProcessor(SDL_Renderer* renderer)
+bool drawsOpenGlOnProcessor(const SdlVideoFunctions& sdl, SDL_Renderer* renderer)
 {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).substr(0, 6) != "opengl") {
+    if (sdl.GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).substr(0, 6) != "opengl") {
         return false;
     }
     using GetString = const unsigned char* (*)(unsigned);
     constexpr unsigned glRenderer = 0x1F01; // GL_RENDERER
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto getString = reinterpret_cast<GetString>(sdl.GL_GetProcAddress("glGetString"));
     const unsigned char* name = getString != nullptr ? getString(glRenderer) : nullptr;
     if (name == nullptr) {
         return false;
@@ -46,18 +46,19 @@ bool drawsOpenGlOnProcessor(SDL_Renderer* renderer)
     return drawnBy.find("llvmpipe") != std::string_view::npos || drawnBy.find("softpipe") != std::string_view::npos;
 }
 
-SDL_Renderer* makeRenderer(SDL_Window* window)
+SDL_Renderer* makeRenderer(const SdlVideoFunctions& sdl, SDL_Window* window)
 {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    SDL_Renderer* renderer = sdl.CreateRenderer(window, -1, 0);
     // Unless the user has chosen a renderer (SDL_RENDER_DRIVER).
-    if (renderer != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && drawsOpenGlOnProcessor(renderer)) {
-        SDL_DestroyRenderer(renderer);
+    if (renderer != nullptr && sdl.GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+        drawsOpenGlOnProcessor(sdl, renderer)) {
+        sdl.DestroyRenderer(renderer);
         // The software renderer's window surface would otherwise be an OpenGL texture again.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer = nullptr;
     }
     if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     return renderer;
 }
@@ -71,60 +72,65 @@ int millisecondsUntil(Clock::time_point from, Clock::time_point to)
 
 } // namespace
 
-std::unique_ptr<WindowDisplay> WindowDisplay::open(ScreenFont font, Options options, std::string& problem)
+std::unique_ptr<WindowDisplay> WindowDisplay::open(const SdlVideoFunctions& sdl, ScreenFont font, Options options,
+                                                   std::string& problem)
 {
-    std::unique_ptr<WindowDisplay> display(new WindowDisplay(std::move(font), std::move(options)));
-    const int scale = openingScale();
+    std::unique_ptr<WindowDisplay> display(new WindowDisplay(sdl, std::move(font), std::move(options)));
+    const int scale = openingScale(sdl);
     // Where the window goes is the window manager's choice, as for any other program.
-    display->window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    display->window_ = sdl.CreateWindow(windowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                         frameWidthPx * scale, frameHeightPx * scale,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (display->window_ == nullptr) {
-        problem = SDL_GetError();
+        problem = sdl.GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(display->window_, frameWidthPx, frameHeightPx);
-    display->renderer_ = makeRenderer(display->window_);
+    sdl.SetWindowMinimumSize(display->window_, frameWidthPx, frameHeightPx);
+    display->renderer_ = makeRenderer(sdl, display->window_);
     if (display->renderer_ == nullptr) {
-        problem = SDL_GetError();
+        problem = sdl.GetError();
         return nullptr;
     }
     // The renderer scales the 720x400 screen by whole steps and centres it; the
     // rest of the window stays black.
-    SDL_RenderSetLogicalSize(display->renderer_, frameWidthPx, frameHeightPx);
-    SDL_RenderSetIntegerScale(display->renderer_, SDL_TRUE);
+    sdl.RenderSetLogicalSize(display->renderer_, frameWidthPx, frameHeightPx);
+    sdl.RenderSetIntegerScale(display->renderer_, SDL_TRUE);
     if (!display->makeTexture()) {
-        problem = SDL_GetError();
+        problem = sdl.GetError();
         return nullptr;
     }
-    display->bellEvent_ = SDL_RegisterEvents(1);
-    const Uint32 flags = SDL_GetWindowFlags(display->window_);
+    display->bellEvent_ = sdl.RegisterEvents(1);
+    const Uint32 flags = sdl.GetWindowFlags(display->window_);
     display->focused_ = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
     display->minimized_ = (flags & SDL_WINDOW_MINIMIZED) != 0;
-    SDL_StartTextInput();
+    sdl.StartTextInput();
     return display;
 }
 
-WindowDisplay::WindowDisplay(ScreenFont font, Options options)
-    : font_(std::move(font)), options_(std::move(options)), owner_(std::this_thread::get_id()),
+WindowDisplay::WindowDisplay(const SdlVideoFunctions& sdl, ScreenFont font, Options options)
+    : sdl_(sdl), font_(std::move(font)), options_(std::move(options)), owner_(std::this_thread::get_id()),
       phases_(phaseNow()), pixels_(static_cast<std::size_t>(frameWidthPx * frameHeightPx), 0)
 {
 }
 
-WindowDisplay::~WindowDisplay() { restore(); }
+WindowDisplay::~WindowDisplay()
+{
+    restore();
+    sdl_.QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 bool WindowDisplay::makeTexture()
 {
     if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
+        sdl_.DestroyTexture(texture_);
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frameWidthPx,
+    texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frameWidthPx,
                                  frameHeightPx);
     if (texture_ == nullptr) {
         return false;
     }
     // Sharp pixels at every scale.
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    sdl_.SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     drawnRows_.fill(std::nullopt);
     presentWanted_ = true;
     return true;
@@ -146,10 +152,10 @@ void WindowDisplay::ringBell()
     // The flash is drawn on the window's thread: an event wakes it wherever it waits.
     SDL_Event event{};
     event.type = bellEvent_;
-    SDL_PushEvent(&event);
+    sdl_.PushEvent(&event);
 }
 
-void WindowDisplay::pause(int durationMs) { wait(false, Clock::now() + std::chrono::milliseconds(durationMs)); }
+void WindowDisplay::pause(int durationMs) { wait(false, now() + std::chrono::milliseconds(durationMs)); }
 
 void WindowDisplay::restore()
 {
@@ -157,21 +163,20 @@ void WindowDisplay::restore()
         return;
     }
     if (window_ != nullptr) {
-        SDL_StopTextInput();
+        sdl_.StopTextInput();
     }
     if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
+        sdl_.DestroyTexture(texture_);
     }
     if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
+        sdl_.DestroyRenderer(renderer_);
     }
     if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
+        sdl_.DestroyWindow(window_);
     }
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void WindowDisplay::wait(bool forKey, std::optional<Clock::time_point> deadline)
@@ -182,12 +187,12 @@ void WindowDisplay::wait(bool forKey, std::optional<Clock::time_point> deadline)
             return;
         }
         draw();
-        if (deadline && Clock::now() >= *deadline) {
+        if (deadline && now() >= *deadline) {
             return;
         }
         SDL_Event event;
         const std::optional<int> timeout = timeoutMs(deadline);
-        if (timeout ? SDL_WaitEventTimeout(&event, *timeout) != 0 : SDL_WaitEvent(&event) != 0) {
+        if (timeout ? sdl_.WaitEventTimeout(&event, *timeout) != 0 : sdl_.WaitEvent(&event) != 0) {
             handle(event);
         }
     }
@@ -196,7 +201,7 @@ void WindowDisplay::wait(bool forKey, std::optional<Clock::time_point> deadline)
 void WindowDisplay::takeEvents()
 {
     SDL_Event event;
-    while (!restored_ && SDL_PollEvent(&event) != 0) {
+    while (!restored_ && sdl_.PollEvent(&event) != 0) {
         handle(event);
     }
 }
@@ -205,14 +210,14 @@ void WindowDisplay::takeEvents()
 // but events and the deadline.
 std::optional<int> WindowDisplay::timeoutMs(std::optional<Clock::time_point> deadline) const
 {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point current = now();
     std::optional<int> timeout;
     const auto sooner = [&timeout](int ms) { timeout = timeout ? std::min(*timeout, ms) : ms; };
     if (deadline) {
-        sooner(millisecondsUntil(now, *deadline));
+        sooner(millisecondsUntil(current, *deadline));
     }
     if (flashEnds_) {
-        sooner(millisecondsUntil(now, *flashEnds_));
+        sooner(millisecondsUntil(current, *flashEnds_));
     }
     if (!minimized_) {
         const Clock::time_point phase = phaseNow();
@@ -228,9 +233,11 @@ std::optional<int> WindowDisplay::timeoutMs(std::optional<Clock::time_point> dea
 
 bool WindowDisplay::cursorBlinks() const { return cursor_ != Console::CursorShape::hidden && focused_; }
 
-Clock::time_point WindowDisplay::phaseNow() const { return options_.phaseNow ? options_.phaseNow() : Clock::now(); }
+Clock::time_point WindowDisplay::now() const { return options_.now ? options_.now() : Clock::now(); }
 
-FrameLook WindowDisplay::lookNow(Clock::time_point phase, Clock::time_point now) const
+Clock::time_point WindowDisplay::phaseNow() const { return options_.phaseNow ? options_.phaseNow() : now(); }
+
+FrameLook WindowDisplay::lookAt(Clock::time_point phase, Clock::time_point current) const
 {
     FrameLook look;
     look.page = page_;
@@ -238,7 +245,7 @@ FrameLook WindowDisplay::lookNow(Clock::time_point phase, Clock::time_point now)
     // Out of focus the cursor stands still, as in a terminal, and wakes no one.
     look.cursorPhaseOn = !cursorBlinks() || phases_.cursorPhaseOn(phase);
     look.blinkPhaseOn = phases_.blinkPhaseOn(phase);
-    look.flashed = flashEnds_ && now < *flashEnds_;
+    look.flashed = flashEnds_ && current < *flashEnds_;
     look.selection = selection_;
     return look;
 }
@@ -248,11 +255,11 @@ void WindowDisplay::draw()
     if (restored_) {
         return;
     }
-    const Clock::time_point now = Clock::now();
-    if (flashEnds_ && now >= *flashEnds_) {
+    const Clock::time_point current = now();
+    if (flashEnds_ && current >= *flashEnds_) {
         flashEnds_.reset();
     }
-    const FrameLook look = lookNow(phaseNow(), now);
+    const FrameLook look = lookAt(phaseNow(), current);
     // Each run of changed text rows goes to the texture in one update.
     int runStart = 0;
     for (int row = 1; row <= Console::rowCount + 1; ++row) {
@@ -271,7 +278,7 @@ void WindowDisplay::draw()
         } else if (!changed && runStart != 0) {
             const SDL_Rect rows{0, (runStart - 1) * cellHeightPx, frameWidthPx, (row - runStart) * cellHeightPx};
             const auto first = static_cast<std::size_t>(rows.y) * static_cast<std::size_t>(frameWidthPx);
-            SDL_UpdateTexture(texture_, &rows, pixels_.data() + first, framePitchBytes);
+            sdl_.UpdateTexture(texture_, &rows, pixels_.data() + first, framePitchBytes);
             counts_.rowsUploaded += row - runStart;
             runStart = 0;
             presentWanted_ = true;
@@ -286,10 +293,10 @@ void WindowDisplay::present()
 {
     presentWanted_ = false;
     ++counts_.presents;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    sdl_.RenderClear(renderer_);
+    sdl_.RenderCopy(renderer_, texture_, nullptr, nullptr);
+    sdl_.RenderPresent(renderer_);
 }
 
 WindowDisplay::Picture WindowDisplay::readPicture()
@@ -299,19 +306,19 @@ WindowDisplay::Picture WindowDisplay::readPicture()
     if (restored_) {
         return picture;
     }
-    SDL_GetRendererOutputSize(renderer_, &picture.width, &picture.height);
+    sdl_.GetRendererOutputSize(renderer_, &picture.width, &picture.height);
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    sdl_.RenderClear(renderer_);
+    sdl_.RenderCopy(renderer_, texture_, nullptr, nullptr);
     // The whole output, borders included: the read takes the viewport, which the
     // logical size narrows to the screen.
-    SDL_RenderSetLogicalSize(renderer_, 0, 0);
-    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
+    sdl_.RenderSetLogicalSize(renderer_, 0, 0);
+    sdl_.RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
                          picture.width * static_cast<int>(sizeof(std::uint32_t)));
-    SDL_RenderSetLogicalSize(renderer_, frameWidthPx, frameHeightPx);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-    SDL_RenderPresent(renderer_);
+    sdl_.RenderSetLogicalSize(renderer_, frameWidthPx, frameHeightPx);
+    sdl_.RenderSetIntegerScale(renderer_, SDL_TRUE);
+    sdl_.RenderPresent(renderer_);
     return picture;
 }
 
@@ -375,8 +382,8 @@ void WindowDisplay::handleKey(const SDL_Event& event)
     case KeyPress::Kind::key: type({press.key}); break;
     case KeyPress::Kind::toggleFullScreen:
         if (event.key.repeat == 0) {
-            const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            const bool full = (sdl_.GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+            sdl_.SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             presentWanted_ = true;
         }
         break;
@@ -428,27 +435,22 @@ void WindowDisplay::type(const std::vector<Console::Key>& keys)
 
 void WindowDisplay::paste(bool primarySelection)
 {
-    char* text = nullptr;
-#if SDL_VERSION_ATLEAST(2, 26, 0)
-    text = primarySelection ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
-#else
-    static_cast<void>(primarySelection);
-    text = SDL_GetClipboardText();
-#endif
+    char* const text = primarySelection && sdl_.GetPrimarySelectionText != nullptr ? sdl_.GetPrimarySelectionText()
+                                                                                    : sdl_.GetClipboardText();
     if (text == nullptr) {
         return;
     }
     type(keysOfPaste(text));
-    SDL_free(text);
+    sdl_.free(text);
 }
 
 void WindowDisplay::copySelection()
 {
     const std::string text = selectedText(page_, *selection_);
-    SDL_SetClipboardText(text.c_str());
-#if SDL_VERSION_ATLEAST(2, 26, 0)
-    SDL_SetPrimarySelectionText(text.c_str());
-#endif
+    sdl_.SetClipboardText(text.c_str());
+    if (sdl_.SetPrimarySelectionText != nullptr) {
+        sdl_.SetPrimarySelectionText(text.c_str());
+    }
 }
 
 void WindowDisplay::endAtOnce()
@@ -460,5 +462,5 @@ void WindowDisplay::endAtOnce()
 
 void WindowDisplay::startFlash()
 {
-    flashEnds_ = Clock::now() + std::chrono::milliseconds(flashMs);
+    flashEnds_ = now() + std::chrono::milliseconds(flashMs);
 }

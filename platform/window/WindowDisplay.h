@@ -4,6 +4,7 @@
 #include "ConsoleDevices.h"
 #include "PhaseClock.h"
 #include "ScreenFont.h"
+#include "SdlVideoFunctions.h"
 #include "TextFrame.h"
 
 #include <array>
@@ -45,13 +46,17 @@ public:
         // bell rung from any other thread (the tones' own, for a tone without a
         // sound device), the screen flashes.
         std::function<void()> beep;
-        // The clock of the blink phases; the steady clock when none.
+        // The clock of the waits' deadlines and of the flash; the steady clock when none.
+        std::function<Clock::time_point()> now;
+        // The clock of the blink phases; `now` when none.
         std::function<Clock::time_point()> phaseNow;
     };
 
-    // SDL's video must be initialised; the display quits it when it closes. None, with `problem` said, when the window
-    // cannot be opened.
-    static std::unique_ptr<WindowDisplay> open(ScreenFont font, Options options, std::string& problem);
+    // SDL's video must have been started: the display takes it over and quits it
+    // when it is destroyed. None, with `problem` said, when the window cannot be
+    // opened.
+    static std::unique_ptr<WindowDisplay> open(const SdlVideoFunctions& sdl, ScreenFont font, Options options,
+                                               std::string& problem);
     ~WindowDisplay() override;
     WindowDisplay(const WindowDisplay&) = delete;
     WindowDisplay& operator=(const WindowDisplay&) = delete;
@@ -63,7 +68,8 @@ public:
     // Safe from any thread.
     void ringBell() override;
     void pause(int durationMs) override;
-    // Closes the window.
+    // Closes the window; SDL's video stays until the display is destroyed, after
+    // the tones' audio has ended.
     void restore() override;
 
     // Keeps the window going until a key waits in the type-ahead (forKey) or the
@@ -95,7 +101,7 @@ public:
     static constexpr int flashMs = 100;
 
 private:
-    WindowDisplay(ScreenFont font, Options options);
+    WindowDisplay(const SdlVideoFunctions& sdl, ScreenFont font, Options options);
 
     void handle(const SDL_Event& event);
     void handleWindowEvent(const SDL_Event& event);
@@ -109,11 +115,13 @@ private:
     void draw();
     void present();
     bool makeTexture();
-    FrameLook lookNow(Clock::time_point phaseNow, Clock::time_point now) const;
+    FrameLook lookAt(Clock::time_point phase, Clock::time_point current) const;
     bool cursorBlinks() const;
     std::optional<int> timeoutMs(std::optional<Clock::time_point> deadline) const;
+    Clock::time_point now() const;
     Clock::time_point phaseNow() const;
 
+    SdlVideoFunctions sdl_;
     ScreenFont font_;
     Options options_;
     std::thread::id owner_;

@@ -1,11 +1,11 @@
 #include "WindowFrontEnd.h"
 
 #include "ScreenFont.h"
+#include "SdlLibrary.h"
+#include "SdlVideoFunctions.h"
 #include "Tone.h"
 #include "WindowDisplay.h"
 #include "WindowKeyboard.h"
-
-#include <SDL.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -17,17 +17,12 @@ namespace {
 constexpr std::int16_t bellFrequencyHz = 896;
 constexpr float bellDurationTicks = 2;
 
-void setHints()
+void setVideoHints(const SdlVideoFunctions& sdl)
 {
-    // SDL's own SIGINT and SIGTERM handlers would stop kill from ending the program.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A calculator left open must not keep the screen saver away.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The desktop's compositor stays on for this window, full screen or not.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-#ifdef SDL_HINT_APP_NAME
-    SDL_SetHint(SDL_HINT_APP_NAME, "Tallyrex");
-#endif
+    sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 }
 
 // SDL falls back to drivers that show nothing (offscreen, dummy) or that take the
@@ -43,21 +38,29 @@ std::optional<WindowDevices> openWindow(std::string& problem)
         problem = font.problem;
         return std::nullopt;
     }
-    setHints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        problem = std::string("no display (") + SDL_GetError() + ")";
+    const std::optional<SdlVideoFunctions> sdl = loadSdlVideo();
+    if (!sdl) {
+        problem = std::string("no display: SDL2 (") + SdlLibrary::runtimeName + ") cannot be loaded";
+        return std::nullopt;
+    }
+    // Here, before the tones' thread can start SDL's audio: SDL's hints are not
+    // guarded against a change from another thread.
+    SdlLibrary::setHints(sdl->library);
+    setVideoHints(*sdl);
+    if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        problem = std::string("no display (") + sdl->GetError() + ")";
         return std::nullopt;
     }
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl->GetCurrentVideoDriver();
     if ((chosen == nullptr || *chosen == '\0') && !isDesktop(driver != nullptr ? driver : "")) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl->QuitSubSystem(SDL_INIT_VIDEO);
         problem = "no display (neither X11 nor Wayland)";
         return std::nullopt;
     }
     WindowDisplay::Options options;
     options.beep = [] { Tone::play(bellFrequencyHz, bellDurationTicks); };
-    std::unique_ptr<WindowDisplay> display = WindowDisplay::open(std::move(font.font), std::move(options), problem);
+    std::unique_ptr<WindowDisplay> display = WindowDisplay::open(*sdl, std::move(font.font), std::move(options), problem);
     if (!display) { // it has quit the video on its way out
         problem = "no window (" + problem + ")";
         return std::nullopt;

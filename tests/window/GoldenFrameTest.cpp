@@ -142,7 +142,7 @@ TEST_F(GoldenFrameTest, ScalesByWholeStepsCentredOnBlack)
         const Console::Page& page = Console::screen().shown();
         const ReferenceFrame::Picture frame = expectedFrame(page, Look{CursorShape::underline, true, true});
         for (const Size size : {Size{1600, 900, 2}, Size{2200, 1250, 3}, Size{1439, 900, 1}, Size{720, 400, 1}}) {
-            SDL_SetWindowSize(display->window(), size.width, size.height);
+            testSdl().SetWindowSize(display->window(), size.width, size.height);
             display->takeEvents();
             EXPECT_TRUE(samePicture(picture(), ReferenceFrame::scaled(frame, size.scale, size.width, size.height)))
                 << size.width << "x" << size.height;

@@ -2,10 +2,31 @@
 
 #include "Console.h"
 #include "ErrorTrap.h"
+#include "SdlLibrary.h"
 #include "ToneClock.h"
 
 #include <cstdlib>
 #include <cstring>
+
+const TestSdl& testSdl()
+{
+    static const TestSdl sdl = [] {
+        TestSdl loaded{};
+        const std::optional<SdlVideoFunctions> video = loadSdlVideo();
+        if (!video) {
+            ADD_FAILURE() << "no SDL2 (" << SdlLibrary::runtimeName << ")";
+            std::abort();
+        }
+        loaded.video = *video;
+        if (!SdlLibrary::find(video->library, loaded.GetWindowID, "SDL_GetWindowID") ||
+            !SdlLibrary::find(video->library, loaded.SetWindowSize, "SDL_SetWindowSize")) {
+            ADD_FAILURE() << "SDL2 without SDL_GetWindowID or SDL_SetWindowSize";
+            std::abort();
+        }
+        return loaded;
+    }();
+    return sdl;
+}
 
 namespace {
 
@@ -19,8 +40,9 @@ public:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1); // no OpenGL behind the software renderer
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        const SdlVideoFunctions& sdl = testSdl().video;
+        SdlLibrary::setHints(sdl.library);
+        ASSERT_EQ(sdl.InitSubSystem(SDL_INIT_VIDEO), 0) << sdl.GetError();
     }
 };
 
@@ -28,18 +50,22 @@ public:
 
 } // namespace
 
+WindowFixture::WindowFixture() : video(testSdl().video)
+{
+    options.phaseNow = [this] { return phaseTime; };
+}
+
 void WindowFixture::SetUp()
 {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // The window quits the video as it goes.
+    ASSERT_EQ(video.InitSubSystem(SDL_INIT_VIDEO), 0) << video.GetError();
     ScreenFontLoad load = loadScreenFont();
     ASSERT_EQ(load.problem, "") << "the console fonts come with console-setup-linux and psf-unifont";
     font = load.font;
     keyTime = Clock::time_point{} + std::chrono::hours(1);
     phaseTime = keyTime;
-    WindowDisplay::Options options;
-    options.phaseNow = [this] { return phaseTime; };
     std::string problem;
-    display = WindowDisplay::open(font, options, problem);
+    display = WindowDisplay::open(video, font, options, problem);
     ASSERT_NE(display, nullptr) << problem;
     keyboard = std::make_unique<WindowKeyboard>(*display);
     // The offscreen window has no focus until it is told so.
@@ -64,9 +90,8 @@ void WindowFixture::pushKey(SDL_Keycode code, Uint16 modifiers)
     event.type = SDL_KEYDOWN;
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = code;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(code);
     event.key.keysym.mod = modifiers;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    ASSERT_EQ(testSdl().video.PushEvent(&event), 1) << testSdl().video.GetError();
 }
 
 void WindowFixture::pushTextInput(std::string_view utf8)
@@ -75,7 +100,7 @@ void WindowFixture::pushTextInput(std::string_view utf8)
     event.type = SDL_TEXTINPUT;
     ASSERT_LT(utf8.size(), sizeof event.text.text);
     std::memcpy(event.text.text, utf8.data(), utf8.size());
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    ASSERT_EQ(testSdl().video.PushEvent(&event), 1) << testSdl().video.GetError();
 }
 
 void WindowFixture::pushText(std::string_view ascii)
@@ -103,7 +128,7 @@ void WindowFixture::pushMouse(Uint32 type, Uint8 button, int x, int y)
         event.button.x = x;
         event.button.y = y;
     }
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    ASSERT_EQ(testSdl().video.PushEvent(&event), 1) << testSdl().video.GetError();
 }
 
 void WindowFixture::pushWindowEvent(Uint8 windowEvent)
@@ -111,8 +136,8 @@ void WindowFixture::pushWindowEvent(Uint8 windowEvent)
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.event = windowEvent;
-    event.window.windowID = SDL_GetWindowID(display->window());
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    event.window.windowID = testSdl().GetWindowID(display->window());
+    ASSERT_EQ(testSdl().video.PushEvent(&event), 1) << testSdl().video.GetError();
 }
 
 std::vector<Console::Key> WindowFixture::typedKeys()

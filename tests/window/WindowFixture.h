@@ -3,6 +3,7 @@
 #include "ConsoleDevices.h"
 #include "ReferenceFrame.h"
 #include "ScreenFont.h"
+#include "SdlVideoFunctions.h"
 #include "WindowDisplay.h"
 #include "WindowKeyboard.h"
 
@@ -15,6 +16,15 @@
 #include <string_view>
 #include <vector>
 
+// The window's own SDL functions, and the few more the tests call, from the same
+// library as the window's.
+struct TestSdl {
+    SdlVideoFunctions video;
+    decltype(&::SDL_GetWindowID) GetWindowID;
+    decltype(&::SDL_SetWindowSize) SetWindowSize;
+};
+const TestSdl& testSdl();
+
 // The window on SDL's offscreen video driver, which draws into memory, with SDL's
 // software renderer: the real display and keyboard, keys pushed as SDL events, and
 // the blink phases' clock standing still until the test moves it.
@@ -22,6 +32,7 @@ class WindowFixture : public testing::Test {
 public:
     using Clock = WindowDisplay::Clock;
 
+    WindowFixture();
     void SetUp() override;
     void TearDown() override;
 
@@ -42,6 +53,10 @@ public:
     ReferenceFrame::Picture pictureAt(std::chrono::milliseconds sinceLastKey);
     ReferenceFrame::Picture picture() { return pictureAt(std::chrono::milliseconds(0)); }
     ReferenceFrame::Picture expectedFrame(const Console::Page& page, ReferenceFrame::Look look) const;
+
+    // What the window is opened with; a test may change them before SetUp.
+    SdlVideoFunctions video;
+    WindowDisplay::Options options;
 
     ScreenFont font;
     Clock::time_point keyTime; // the phase clock stands here while keys are typed

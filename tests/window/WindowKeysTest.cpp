@@ -151,10 +151,10 @@ TEST_F(WindowKeysTest, AltEnterSwitchesFullScreenBackAndForth)
 {
     pushKey(SDLK_RETURN, KMOD_LALT);
     display->takeEvents();
-    EXPECT_NE(SDL_GetWindowFlags(display->window()) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_NE(testSdl().video.GetWindowFlags(display->window()) & SDL_WINDOW_FULLSCREEN, 0u);
     pushKey(SDLK_KP_ENTER, KMOD_RALT);
     display->takeEvents();
-    EXPECT_EQ(SDL_GetWindowFlags(display->window()) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_EQ(testSdl().video.GetWindowFlags(display->window()) & SDL_WINDOW_FULLSCREEN, 0u);
 }
 
 // The keys reach the line editor: one line edited with the whole table's moves.
@@ -218,7 +218,7 @@ TEST_F(WindowKeysTest, ClosingTheWindowEndsTheProgramAtOnce)
         {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            testSdl().video.PushEvent(&quit);
             keyboard->nextKey();
             std::exit(3); // never reached
         },
@@ -227,15 +227,15 @@ TEST_F(WindowKeysTest, ClosingTheWindowEndsTheProgramAtOnce)
 
 TEST_F(WindowKeysTest, ShiftInsPastesTheClipboardByThePasteRules)
 {
-    SDL_SetClipboardText("  12*3\r\n\r\n\x1b[A7/8\n   \n\t5");
+    testSdl().video.SetClipboardText("  12*3\r\n\r\n\x1b[A7/8\n   \n\t5");
     pushKey(SDLK_INSERT, KMOD_LSHIFT);
     EXPECT_EQ(meanings(typedKeys()), meanings(expectedKeys("  12*3{Enter}[A7/8{Enter}{Tab}5")));
 }
 
 TEST_F(WindowKeysTest, MiddleButtonPastesThePrimarySelection)
 {
-    SDL_SetClipboardText("not this");
-    SDL_SetPrimarySelectionText("9-1\n");
+    testSdl().video.SetClipboardText("not this");
+    testSdl().video.SetPrimarySelectionText("9-1\n");
     pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 100, 100);
     pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 100, 100);
     EXPECT_EQ(typedKeys(), expectedKeys("9-1{Enter}"));
@@ -244,7 +244,7 @@ TEST_F(WindowKeysTest, MiddleButtonPastesThePrimarySelection)
 TEST_F(WindowKeysTest, PastedLinesAreReadAsTyped)
 {
     Console::attach(*display, *keyboard, false);
-    SDL_SetClipboardText("12*3\n\n7/8\n");
+    testSdl().video.SetClipboardText("12*3\n\n7/8\n");
     pushKey(SDLK_INSERT, KMOD_LSHIFT);
     EXPECT_EQ(Console::readLine("? "), "12*3");
     EXPECT_EQ(Console::readLine("? "), "7/8");
@@ -268,7 +268,7 @@ protected:
         Console::write("7/ 8 \xF1 0.875 \xC4"); // code page 437: ± and ─
         Console::moveTo(4, 1);
         Console::pause(0);
-        SDL_SetClipboardText("before");
+        testSdl().video.SetClipboardText("before");
     }
 
     void drag(int fromRow, int fromColumn, int toRow, int toColumn)
@@ -281,9 +281,9 @@ protected:
 
     static std::string clipboard()
     {
-        char* text = SDL_GetClipboardText();
+        char* text = testSdl().video.GetClipboardText();
         std::string copy = text;
-        SDL_free(text);
+        testSdl().video.free(text);
         return copy;
     }
 };
@@ -293,9 +293,9 @@ TEST_F(WindowCopyTest, DraggingCopiesTheRectangleAsUtf8WithoutTrailingBlanks)
     drag(3, 22, 1, 3); // from the lower right corner up to the upper left
     const std::string expected = "\n12* 3 =  36.00000\n7/ 8 \xC2\xB1 0.875 \xE2\x94\x80";
     EXPECT_EQ(clipboard(), expected);
-    char* primary = SDL_GetPrimarySelectionText();
+    char* primary = testSdl().video.GetPrimarySelectionText();
     EXPECT_EQ(std::string(primary), expected);
-    SDL_free(primary);
+    testSdl().video.free(primary);
 }
 
 TEST_F(WindowCopyTest, AClickAloneCopiesNothing)
