@@ -33,8 +33,8 @@ std::vector<char*> pointersTo(std::vector<std::string>& words)
     return pointers;
 }
 
-// The test's environment with these entries set.
-std::vector<std::string> environmentWith(const std::map<std::string, std::string>& entries)
+// The test's environment with these entries set, or taken out where they have no value.
+std::vector<std::string> environmentWith(const Environment& entries)
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -44,7 +44,9 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
         }
     }
     for (const auto& [name, value] : entries) {
-        environment.push_back(name + "=" + value);
+        if (value) {
+            environment.push_back(name + "=" + *value);
+        }
     }
     return environment;
 }
@@ -193,7 +195,7 @@ std::optional<ReferenceFrame::Picture> XvfbServer::photograph(const std::string&
     return readXwd(dump.output);
 }
 
-Started::Started(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+Started::Started(const std::vector<std::string>& argv, const Environment& environment,
                  const std::string& outputPath)
 {
     const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

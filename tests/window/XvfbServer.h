@@ -9,6 +9,9 @@
 #include <sys/types.h>
 #include <vector>
 
+// Entries of a child's environment: a value, or none to take the entry out.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
 // A private X server (Xvfb) on a display number of its own choosing, with the X
 // tools that type into it (xdotool) and photograph it (xwd).
 class XvfbServer {
@@ -42,7 +45,7 @@ private:
 // A program started with extra environment, its output to a file; killed with the object.
 class Started {
 public:
-    Started(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+    Started(const std::vector<std::string>& argv, const Environment& environment,
             const std::string& outputPath);
     ~Started();
     Started(const Started&) = delete;

@@ -82,10 +82,15 @@ protected:
     {
         program = std::make_unique<Started>(
             std::vector<std::string>{TALLYREX_PROGRAM, "--window"},
-            std::map<std::string, std::string>{{"DISPLAY", server->display()},
-                                               {"SDL_AUDIODRIVER", "dummy"},
-                                               {"XDG_STATE_HOME", directory.path()},
-                                               {"CUPS_SERVER", "127.0.0.1:9"}},
+            // The tests' own offscreen video set aside: the program finds the X server as
+            // it would a desktop's.
+            Environment{{"DISPLAY", server->display()},
+                        {"SDL_VIDEODRIVER", std::nullopt},
+                        {"SDL_RENDER_DRIVER", std::nullopt},
+                        {"SDL_FRAMEBUFFER_ACCELERATION", std::nullopt},
+                        {"SDL_AUDIODRIVER", "dummy"},
+                        {"XDG_STATE_HOME", directory.path()},
+                        {"CUPS_SERVER", "127.0.0.1:9"}},
             output());
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (windowId.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -146,7 +151,7 @@ protected:
 
 TEST_F(XvfbSessionTest, TypedCalculationsShowAsTheGoldenFrameAtScale2)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(showsAtScale2(pageAfter(""))) << "the start-up screen";
     type("12*3", {"Return"});
     type("7/8", {"KP_Enter"});
