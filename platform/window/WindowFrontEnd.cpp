@@ -25,6 +25,12 @@ void setVideoHints(const SdlVideoFunctions& sdl)
     sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 }
 
+bool isSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
 // SDL falls back to drivers that show nothing (offscreen, dummy) or that take the
 // whole console over (KMS/DRM); without a desktop the terminal serves better.
 bool isDesktop(std::string_view driver) { return driver == "x11" || driver == "wayland"; }
@@ -33,6 +39,13 @@ bool isDesktop(std::string_view driver) { return driver == "x11" || driver == "w
 
 std::optional<WindowDevices> openWindow(std::string& problem)
 {
+    const bool driverChosen = isSet("SDL_VIDEODRIVER");
+    // Not even a desktop's address: SDL need not be loaded, nor its Wayland probe
+    // complain on standard error that it has nowhere to look.
+    if (!driverChosen && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        problem = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return std::nullopt;
+    }
     ScreenFontLoad font = loadScreenFont();
     if (!font.problem.empty()) {
         problem = font.problem;
@@ -51,9 +64,8 @@ std::optional<WindowDevices> openWindow(std::string& problem)
         problem = std::string("no display (") + sdl->GetError() + ")";
         return std::nullopt;
     }
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
     const char* driver = sdl->GetCurrentVideoDriver();
-    if ((chosen == nullptr || *chosen == '\0') && !isDesktop(driver != nullptr ? driver : "")) {
+    if (!driverChosen && !isDesktop(driver != nullptr ? driver : "")) {
         sdl->QuitSubSystem(SDL_INIT_VIDEO);
         problem = "no display (neither X11 nor Wayland)";
         return std::nullopt;
