@@ -25,9 +25,10 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded with dlopen, so dpkg-shlibdeps cannot see it (SDL_TLSCleanup came with 2.0.16);
-# and the console fonts the window reads its glyphs from, the VGA's first.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16), console-setup-linux, psf-unifont")
+# Loaded with dlopen, so dpkg-shlibdeps cannot see them: SDL2 at the first tone or the
+# window's start (SDL_TLSCleanup came with 2.0.16), libcups in the print job's own
+# process; and the console fonts the window reads its glyphs from, the VGA's first.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16), libcups2 (>= 2.2), console-setup-linux, psf-unifont")
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
