@@ -20,7 +20,7 @@ constexpr std::uint8_t psf2SequenceStart = 0xFE;
 constexpr std::uint8_t psf2GlyphEnd = 0xFF;
 
 // Console fonts are a few kilobytes; anything near this is no font.
-constexpr std::size_t largestFontBytes = 16 * 1024 * 1024;
+constexpr std::size_t largestFontBytes = std::size_t{16} * 1024 * 1024;
 constexpr int largestGlyphSide = 64;
 
 std::uint32_t littleEndian32(std::span<const std::uint8_t> bytes, std::size_t at)
@@ -171,7 +171,7 @@ std::optional<int> PsfFont::glyphFor(char32_t character) const
 
 std::span<const std::uint8_t> PsfFont::glyph(int index) const
 {
-    const auto glyphBytesEach = static_cast<std::size_t>(bytesPerRow() * height);
+    const std::size_t glyphBytesEach = static_cast<std::size_t>(bytesPerRow()) * static_cast<std::size_t>(height);
     return std::span(glyphBytes).subspan(static_cast<std::size_t>(index) * glyphBytesEach, glyphBytesEach);
 }
 

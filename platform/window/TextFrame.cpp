@@ -71,8 +71,8 @@ void drawTextRow(const ScreenFont& font, const RowLook& look, int row, std::span
             const unsigned bits = glyphShows ? glyph[static_cast<std::size_t>(line)] : 0u;
             const unsigned dots = bits << 1 | (ninthRepeats ? bits & 1u : 0u); // nine dots, the first in bit 8
             const bool cursorLine = line >= cursorFrom;
-            const auto start = static_cast<std::size_t>(((row - 1) * cellHeightPx + line) * frameWidthPx +
-                                                        (column - 1) * cellWidthPx);
+            const std::size_t start = static_cast<std::size_t>((row - 1) * cellHeightPx + line) * frameWidthPx +
+                                      static_cast<std::size_t>((column - 1) * cellWidthPx);
             for (int dot = 0; dot < cellWidthPx; ++dot) {
                 const bool on = cursorLine || ((dots >> (cellWidthPx - 1 - dot)) & 1u) != 0;
                 frame[start + static_cast<std::size_t>(dot)] = on ? foreground : background;

@@ -17,5 +17,5 @@ std::vector<Console::Key> keysOfTypedText(std::string_view utf8);
 // program, and escape and other control characters are dropped, so that pasted
 // text cannot act as editing keys; tabs stay. Past maxPastedBytes only whole lines
 // up to there are taken.
-inline constexpr std::size_t maxPastedBytes = 64 * 1024;
+inline constexpr std::size_t maxPastedBytes = std::size_t{64} * 1024;
 std::vector<Console::Key> keysOfPaste(std::string_view utf8);

@@ -44,8 +44,8 @@ std::optional<int> functionNumberOf(SDL_Keycode code)
 
 // The keypad's digit keys and what they are without NumLock.
 struct KeypadKey {
-    SDL_Keycode code;
-    char digit;
+    SDL_Keycode code = SDLK_UNKNOWN;
+    char digit = '\0';
     std::optional<KeyName> editing; // none: the 5 in the middle does nothing
 };
 constexpr KeypadKey keypadKeys[] = {

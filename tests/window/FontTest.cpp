@@ -159,11 +159,15 @@ class FontFileTest : public testing::Test {
 protected:
     std::string write(const std::string& name, const Bytes& bytes, bool compressed)
     {
-        const std::string path = directory.path() + "/" + name;
+        std::string path = directory.path() + "/" + name;
         if (compressed) {
             gzFile file = gzopen(path.c_str(), "wb");
-            gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size()));
-            gzclose(file);
+            if (file == nullptr) {
+                ADD_FAILURE() << "cannot write " << path;
+                return path;
+            }
+            EXPECT_EQ(gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+            EXPECT_EQ(gzclose(file), Z_OK);
         } else {
             std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                         static_cast<std::streamsize>(bytes.size()));

@@ -6,6 +6,15 @@
 
 namespace ReferenceFrame {
 
+namespace {
+
+std::size_t pixelAt(int x, int y, int pictureWidth)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(pictureWidth) + static_cast<std::size_t>(x);
+}
+
+} // namespace
+
 std::uint32_t colour(int number)
 {
     const auto level = [number](int bit) {
@@ -50,7 +59,7 @@ Picture frameOf(const ScreenFont& font, const Console::Page& page, Look look)
             }
             const int foreground = cell.attribute & 0x0F;
             const int background = (cell.attribute >> 4) & 0x07;
-            picture.pixels[static_cast<std::size_t>(y * width + x)] = colour(on ? foreground : background);
+            picture.pixels[pixelAt(x, y, width)] = colour(on ? foreground : background);
         }
     }
     return picture;
@@ -64,8 +73,7 @@ Picture scaled(const Picture& frame, int scale, int outputWidth, int outputHeigh
     const int top = (outputHeight - frame.height * scale) / 2;
     for (int y = 0; y < frame.height * scale; ++y) {
         for (int x = 0; x < frame.width * scale; ++x) {
-            picture.pixels[static_cast<std::size_t>((top + y) * outputWidth + left + x)] =
-                frame.pixels[static_cast<std::size_t>(y / scale * frame.width + x / scale)];
+            picture.pixels[pixelAt(left + x, top + y, outputWidth)] = frame.pixels[pixelAt(x / scale, y / scale, frame.width)];
         }
     }
     return picture;
