@@ -158,16 +158,18 @@ protected:
 private:
     int waitFor(SDL_Event& event, std::optional<std::chrono::milliseconds> timeout)
     {
-        if (!timeout && !keyDue) {
-            ADD_FAILURE() << "a wait for ever, and no key to end it";
+        // A wait for ever with no key to come, or a window that polls, would hold
+        // the test for ever: a key ends it at once.
+        const bool stuck = (!timeout && !keyDue) || wakeUps > runawayWakeUps;
+        if (stuck) {
+            if (timeout) {
+                ADD_FAILURE() << "more than " << runawayWakeUps << " wake-ups";
+            } else {
+                ADD_FAILURE() << "a wait for ever, and no key to end it";
+            }
         }
-        // A window that polls would wait here for ever: the key ends it too.
-        const bool runaway = wakeUps > runawayWakeUps;
-        if (runaway) {
-            ADD_FAILURE() << "more than " << runawayWakeUps << " wake-ups";
-        }
-        if (keyDue && (!timeout || runaway || *keyDue <= phaseTime + *timeout)) {
-            phaseTime = std::max(phaseTime, *keyDue);
+        if (stuck || (keyDue && (!timeout || *keyDue <= phaseTime + *timeout))) {
+            phaseTime = std::max(phaseTime, keyDue.value_or(phaseTime));
             keyDue.reset();
             event = SDL_Event{};
             event.type = SDL_KEYDOWN;
