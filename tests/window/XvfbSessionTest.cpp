@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -57,6 +58,16 @@ std::string fileText(const std::string& path)
     return text.str();
 }
 
+// Under AddressSanitizer: Mesa's software OpenGL, which the window tries and puts
+// away on Xvfb, leaves a block behind once SDL has unloaded it, and LeakSanitizer
+// can no longer trace it to its library. The program's own leaks are looked for in
+// the tests that run it on the terminal and through pipes.
+std::string sanitizerOptionsWithoutLeakCheck()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+}
+
 // The real program in a window on a private X server, typed at with xdotool and
 // photographed with xwd, against the tests' own frame of the same page at scale 2.
 class XvfbSessionTest : public testing::Test {
@@ -89,6 +100,7 @@ protected:
                         {"SDL_RENDER_DRIVER", std::nullopt},
                         {"SDL_FRAMEBUFFER_ACCELERATION", std::nullopt},
                         {"SDL_AUDIODRIVER", "dummy"},
+                        {"ASAN_OPTIONS", sanitizerOptionsWithoutLeakCheck()},
                         {"XDG_STATE_HOME", directory.path()},
                         {"CUPS_SERVER", "127.0.0.1:9"}},
             output());
