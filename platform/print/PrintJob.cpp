@@ -101,6 +101,7 @@ bool PrintJob::start(const std::vector<std::string>& arguments, std::string_view
     std::vector<std::string> words{PrintJobProcess::jobProcessName};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }

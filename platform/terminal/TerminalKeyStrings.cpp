@@ -19,7 +19,7 @@ namespace {
 constexpr int longestEscapeDelayMs = 10000;
 
 struct KeyCapability {
-    const char* name;
+    const char* name = nullptr;
     Console::Key key;
 };
 

@@ -41,7 +41,7 @@ constexpr int reciprocalBits = 168;
 constexpr int largestDownScale = 24;
 constexpr auto fivePowerReciprocals = [] {
     std::array<Wide192, largestDownScale + 1> reciprocals{};
-    for (std::size_t k = 1; k < reciprocals.size(); ++k) {
+    for (std::size_t k = 1; k <= largestDownScale; ++k) {
         const std::uint64_t divisor = fivePowers[k].limbs[0];
         const Wide192 numerator{{0, 0, std::uint64_t{1} << (reciprocalBits - 128)}};
         std::uint64_t remainder = 0;

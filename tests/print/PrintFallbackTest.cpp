@@ -41,7 +41,9 @@ std::string closedPort()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        ADD_FAILURE() << "bind: " << errno;
+    }
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     close(fd);
     return "127.0.0.1:" + std::to_string(ntohs(address.sin_port));

@@ -200,7 +200,7 @@ TEST_F(PrintsFileAppend, APageThatDoesNotFitLeavesTheFileAsItWas)
 {
     const std::string page = pageBy(0, 0);
     const std::string limited = inChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
+        static_cast<void>(signal(SIGXFSZ, SIG_IGN));
         if (!PrintsFile::append(file, page) || !PrintsFile::append(file, page)) {
             return std::string("the first pages were not stored");
         }
@@ -293,7 +293,7 @@ TEST_F(PrintsFileAppend, EightProgramsAppendingAtOnceKeepEveryPageWholeAndSepara
     for (const std::string& page : PrintedPages::pagesOf(contents)) {
         whole += expected.erase(page);
     }
-    EXPECT_EQ(whole, std::size_t{programs * pagesEach});
+    EXPECT_EQ(whole, static_cast<std::size_t>(programs) * static_cast<std::size_t>(pagesEach));
 }
 
 // The race above comes at the first page: many rounds of eight first pages at once.

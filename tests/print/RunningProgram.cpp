@@ -36,6 +36,7 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::option
 std::vector<char*> pointersTo(std::vector<std::string>& words)
 {
     std::vector<char*> pointers;
+    pointers.reserve(words.size() + 1);
     for (std::string& word : words) {
         pointers.push_back(word.data());
     }

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -24,6 +26,18 @@ std::string contentsOf(const fs::path& file)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Under AddressSanitizer a SIGSEGV sent from outside meets the sanitizer's own handler
+// once ours has handed it on, and that one ends with its report and an abort: here
+// the signal is to end the program as it would without the sanitizer.
+std::optional<std::string> sanitizerOptions()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    if (options == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(options) + ":handle_segv=0";
 }
 
 struct Ending {
@@ -57,7 +71,8 @@ TEST_P(ASignalWhileAPrintWaits, LeavesThePageInThePrintsFile)
                                        {"XDG_STATE_HOME", std::nullopt},
                                        {"PRINTER", std::nullopt},
                                        {"LPDEST", std::nullopt},
-                                       {"SDL_AUDIODRIVER", "dummy"}});
+                                       {"SDL_AUDIODRIVER", "dummy"},
+                                       {"ASAN_OPTIONS", sanitizerOptions()}});
     const char* enter = "\n";
     if (ending.on == On::terminal) {
         // Keys typed before the program has the terminal would reach it cooked.

@@ -161,7 +161,7 @@ TEST(TapeFile, AWriteThatFailsIsReportedAtTheEnd)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     const auto result = ProgramSession::run(tapeSession(tape, "1\n2\n3\n"));
     setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    static_cast<void>(std::signal(SIGXFSZ, previous));
 
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exitStatus, 1);

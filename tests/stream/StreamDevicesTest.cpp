@@ -202,7 +202,7 @@ TEST(TapeFile, TheRunsStartIsTheLocalTimeInIso8601)
     local.tm_sec = 7;
     local.tm_gmtoff = 3600 + 30 * 60;
     EXPECT_EQ(isoLocalTime(local), "2026-12-22T09:03:07+01:30");
-    local.tm_gmtoff = -5 * 3600;
+    local.tm_gmtoff = -5L * 3600;
     EXPECT_EQ(isoLocalTime(local), "2026-12-22T09:03:07-05:00");
     local.tm_gmtoff = 0;
     EXPECT_EQ(isoLocalTime(local), "2026-12-22T09:03:07+00:00");

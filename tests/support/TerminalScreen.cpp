@@ -200,7 +200,7 @@ private:
         return at + 1;
     }
 
-    std::array<std::string, rowCount * columnCount> cells_;
+    std::array<std::string, static_cast<std::size_t>(rowCount) * columnCount> cells_;
     int row_ = 0;
     int column_ = 0;
     bool pendingWrap_ = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ std::map<std::string, std::string> keyStringsOf(const std::string& term)
     }
     for (const char* name : names) {
         const char* value = tigetstr(name);
-        if (value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0') {
+        if (value != nullptr && reinterpret_cast<std::intptr_t>(value) != -1 && *value != '\0') {
             strings[name] = value;
         }
     }
@@ -184,7 +185,7 @@ TEST(TerminalTyping, APasteOfBlanksKeepsMemoryFlat)
     session.input = {{0ms, "\x1b[200~" + std::string(pasteBytes, ' ') + "\x1b[201~\r"}, {300ms, "\r"}};
     const auto pasted = ProgramSession::runOnTerminal(session);
     ASSERT_TRUE(endedNormally(pasted));
-    constexpr long slackKiB = 16 * 1024;
+    constexpr long slackKiB = 16L * 1024;
     EXPECT_LT(pasted.peakMemoryKiB, plain.peakMemoryKiB + slackKiB)
         << "peak " << pasted.peakMemoryKiB << " KiB after the paste, " << plain.peakMemoryKiB << " KiB without";
 }

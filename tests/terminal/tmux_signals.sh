@@ -67,8 +67,11 @@ check_terminal_back() {
     check "a visible cursor after $run" [ "$(tm display -p -t test '#{cursor_flag}')" = 1 ]
     # tmux does not report the cursor style: the last one set must be the default.
     local style
-    style=$(grep -ao $'\e\\[[0-9] q' "$work/pane.log" | tail -1)
-    check "the default cursor style after $run (last set: ${style:1})" [ "$style" = $'\e[0 q' ]
+    style=$(grep -ao $'\e\\[[0-9] q' "$work/pane.log" | tail -1 || true)
+    # A run that drew nothing (keys from a pipe) never set a style either.
+    if [ -n "$style" ] || [ "$run" != pipe ]; then
+        check "the default cursor style after $run (last set: ${style:1})" [ "$style" = $'\e[0 q' ]
+    fi
     tm set-buffer -b probe "pasted text"
     tm paste-buffer -p -b probe -t test
     keys Enter
@@ -113,12 +116,15 @@ keys pipe Enter
 exec 3> "$work/keys" # opens once the program's input does
 printf '12*3\n' >&3
 wait_until "the program's id" [ -s "$work/pid" ]
-wait_until "the calculation" at 5 17 "Calculation:          12* 3 =        36.00000"
+# Nothing is drawn while keys come from a pipe: the page comes at the end.
+sleep 0.3
 kill -s TSTP "$(cat "$work/pid")"
 wait_until "the program stopped" [ -e "$work/stopped" ]
 printf '2+2\n\n\n' >&3
 exec 3>&-
 wait_until "the end" shows "status=0"
+check "the page at the end holds the first line" shows "Calculation:          12* 3 =        36.00000"
+check "the page at the end holds the line after the stop" shows "Calculation:           2+ 2 =         4.00000"
 check_terminal_back pipe
 
 echo "PASS"
