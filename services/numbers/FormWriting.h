@@ -45,8 +45,8 @@ inline constexpr auto halfUnits = [] {
 
 // Rounded half up to its first `keep` digits. The digits behind them are left as they
 // are and must not be shown; a carry into a new first digit raises the exponent.
-// Nothing changes for a keep of 16 or more, or below 0. Inline, as every form rounds
-// and the rounding is an addition.
+// Nothing changes for a keep of 16 or more, or below 0. Inline: every form rounds, and
+// from a call the record would come back through memory, which stalls.
 inline WholeDigits roundedTo(WholeDigits w, int keep)
 {
     if (w.digits == 0 || keep < 0 || keep >= WholeDigits::digitCount) {
