@@ -21,6 +21,8 @@ constexpr OptionEntry optionTable[] = {
      [](ProgramOptions& options, std::string_view) { options.version = true; }},
     {'q', "quiet", "", "no tones and no bells, and no waiting for them",
      [](ProgramOptions& options, std::string_view) { options.quiet = true; }},
+    {'\0', "window", "", "the screen in a window of its own (X11 or Wayland)",
+     [](ProgramOptions& options, std::string_view) { options.window = true; }},
     {'\0', "tape", "FILE", "add every line of the tape to FILE as it is written",
      [](ProgramOptions& options, std::string_view value) { options.tapeFile = std::string(value); }},
 };

@@ -11,6 +11,7 @@ struct ProgramOptions {
     bool help = false;
     bool version = false;
     bool quiet = false;                  // no tones, no bells, no waiting for them
+    bool window = false;                 // the screen in a window of its own
     std::optional<std::string> tapeFile; // keep the tape in this file
     std::string calculation;             // the words that follow, each after a blank
 };

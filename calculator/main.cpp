@@ -66,11 +66,18 @@ std::string usage()
            "Then, or with output to a pipe or file, nothing is drawn while the program\n"
            "runs, and at the end the page in view is written out as 25 lines of text.\n"
            "\n"
+           "With --window the screen is a window of its own in the PC's font and colours,\n"
+           "at the largest whole scale that fits. Alt+Enter switches full screen; Shift+Ins\n"
+           "and the middle button paste; dragging with the left button copies a block of\n"
+           "the screen. Closing the window ends the program. Without a display it says so\n"
+           "and runs in the terminal.\n"
+           "\n"
            "Options:\n" +
            optionsHelp() +
            "\n"
            "Exit status: 0, also after Ctrl+C; 1 when the output or the tape could not be\n"
-           "written; 2 for a wrong option or a tape file that cannot be opened.\n";
+           "written; 2 for a wrong option, a tape file that cannot be opened, or --window\n"
+           "with neither a display nor a terminal to run in.\n";
 }
 
 void complain(const std::string& message)
@@ -177,7 +184,19 @@ int main(int argc, char** argv)
     // known the "C" locale stays, and the terminal gets ASCII stand-ins.
     static_cast<void>(std::setlocale(LC_ALL, ""));
     Console::setCommandLine(options.calculation);
-    FrontEnd frontEnd = openFrontEnd(STDIN_FILENO, STDOUT_FILENO, options.quiet);
+    std::optional<FrontEnd> window;
+    if (options.window) {
+        std::string problem;
+        window = openWindowFrontEnd(options.quiet, problem);
+        if (!window) {
+            const bool inTerminal = hasTerminal(STDIN_FILENO, STDOUT_FILENO);
+            complain("--window: " + problem + (inTerminal ? "; running in the terminal instead" : ""));
+            if (!inTerminal) {
+                return usageStatus;
+            }
+        }
+    }
+    FrontEnd frontEnd = window ? std::move(*window) : openFrontEnd(STDIN_FILENO, STDOUT_FILENO, options.quiet);
     int exitStatus = runCalculatorOn(frontEnd, options.quiet);
     useTapeListener(nullptr);
 

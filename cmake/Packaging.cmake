@@ -18,15 +18,17 @@ as a sixteen-colour PC text screen of 80 columns by 25 rows. One calculation is
 typed per line; the tape records it with its result and keeps the running
 total. It has one memory register, a panel with the previous page's
 calculations and a help page; it prints the screen through CUPS and sounds
-short tones through SDL.
+short tones through SDL. With --window it shows the screen in a window of its
+own, in the PC's font and colours.
 ]])
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded with dlopen, so dpkg-shlibdeps cannot see them: SDL2 at the first tone
-# (SDL_TLSCleanup came with 2.0.16), libcups in the print job's own process.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16), libcups2 (>= 2.2)")
+# Loaded with dlopen, so dpkg-shlibdeps cannot see them: SDL2 at the first tone or the
+# window's start (SDL_TLSCleanup came with 2.0.16), libcups in the print job's own
+# process; and the console fonts the window reads its glyphs from, the VGA's first.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16), libcups2 (>= 2.2), console-setup-linux, psf-unifont")
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -6,6 +6,7 @@
 #include "TerminalDisplay.h"
 #include "TerminalKeyboard.h"
 #include "TerminalRenderer.h"
+#include "WindowFrontEnd.h"
 
 #include <optional>
 #include <unistd.h>
@@ -59,3 +60,21 @@ FrontEnd openFrontEnd(int inputFd, int outputFd, bool quiet)
     }
     return frontEnd;
 }
+
+std::optional<FrontEnd> openWindowFrontEnd(bool quiet, std::string& problem)
+{
+    std::optional<WindowDevices> window = openWindow(problem);
+    if (!window) {
+        return std::nullopt;
+    }
+    FrontEnd frontEnd;
+    frontEnd.display = std::move(window->display);
+    frontEnd.keyboard = std::move(window->keyboard);
+    frontEnd.redirected = false;
+    if (quiet) {
+        frontEnd.display = std::make_unique<QuietDisplay>(std::move(frontEnd.display));
+    }
+    return frontEnd;
+}
+
+bool hasTerminal(int inputFd, int outputFd) { return isatty(inputFd) != 0 || isatty(outputFd) != 0; }

@@ -4,6 +4,8 @@
 #include "StreamDevices.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 // The console's devices for the way the program was started. The screen is drawn on
 // the terminal only where both standard input and output are one that can show it;
@@ -23,3 +25,11 @@ struct FrontEnd {
 // setlocale must have run: the terminal is drawn in the locale's character set.
 // quiet: the bell never rings.
 FrontEnd openFrontEnd(int inputFd, int outputFd, bool quiet);
+
+// --window: the console in a window of its own, SDL2's video started on this thread
+// before anything else of SDL. None, with the reason in `problem`, when SDL2, a
+// display or a console font is missing.
+std::optional<FrontEnd> openWindowFrontEnd(bool quiet, std::string& problem);
+
+// Whether standard input or output is a terminal the program can run in instead.
+bool hasTerminal(int inputFd, int outputFd);

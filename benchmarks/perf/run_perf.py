@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Tallyrex's terminal front end beside a minimal ncurses program and nano.
+"""Tallyrex's terminal front end beside a minimal ncurses program and nano, and its window beside a minimal SDL2 one.
 
 Every program runs on a pseudo-terminal of 80x25 driven from here, as a terminal
 emulator would: its output goes through a small VT model of this script's own
@@ -24,16 +24,22 @@ Measured, in one run, each figure beside its target:
                server that takes the connection and never answers, beside the
                blink's phases
   loader       the dynamic loader's own figures at start-up (LD_DEBUG=statistics)
+  window       under a private Xvfb, the time from fork to the first pixels of the
+               window (tallyrex --window, its start-up screen) beside a minimal SDL2
+               program that opens a window and presents one frame, median; read
+               from the X server through libX11, as often as it answers
 
-Run from the repository (Debian: apt-get install nano tmux; tmux only for the check
-of the model):
+Run from the repository (Debian: apt-get install nano tmux xvfb; tmux only for the
+check of the model, xvfb only for the window):
   cmake --preset bench && cmake --build --preset bench
   python3 benchmarks/perf/run_perf.py            # --build DIR for another build
+  python3 benchmarks/perf/run_perf.py --window-only
 """
 
 import argparse
 import codecs
 import contextlib
+import ctypes
 import fcntl
 import gc
 import math
@@ -995,6 +1001,156 @@ def audio_driver(minimal_sdl, base_env):
 
 
 # ---------------------------------------------------------------------------
+# The window's first frame, under Xvfb
+# ---------------------------------------------------------------------------
+
+
+class XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage, up to those read here."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+X_ALL_PLANES = 0xFFFFFFFF
+X_Z_PIXMAP = 2
+# The band of the window looked at: the screen's top text row, which holds the title.
+BAND_WIDTH, BAND_HEIGHT = 720, 16
+
+
+class PrivateXServer:
+    """Xvfb on a display number of its own choosing (-displayfd), with a connection
+    to it through libX11. A screen of 1024x768 takes the window at scale 1, 720x400,
+    the yardstick's size; with a black root and no window manager, nothing but the
+    programs draws there."""
+
+    def __init__(self, xvfb):
+        self.x = ctypes.CDLL("libX11.so.6")
+        x = self.x
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        # A window not yet mapped answers XGetImage with BadMatch: not yet drawn.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self.ignore_errors = handler_type(lambda display, event: 0)
+        x.XSetErrorHandler(self.ignore_errors)
+
+        reply, write_end = os.pipe()
+        self.process = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                         "-nolisten", "tcp", "-br", "-noreset"],
+                                        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        end = time.perf_counter() + 20.0
+        while not number.endswith(b"\n") and time.perf_counter() < end:
+            ready, _, _ = select.select([reply], [], [], 0.2)
+            chunk = os.read(reply, 16) if ready else b""
+            if ready and not chunk:
+                break
+            number += chunk
+        os.close(reply)
+        if not number.endswith(b"\n"):
+            self.close()
+            raise RuntimeError("Xvfb did not report its display")
+        self.display_name = ":" + number.decode().strip()
+        self.display = x.XOpenDisplay(self.display_name.encode())
+        if not self.display:
+            self.close()
+            raise RuntimeError(f"cannot connect to Xvfb on {self.display_name}")
+        self.root = x.XDefaultRootWindow(self.display)
+
+    def top_windows(self):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            return []
+        windows = [children[i] for i in range(count.value)]
+        if children:
+            self.x.XFree(children)
+        return windows
+
+    def drawn(self, window):
+        """Whether anything but black shows in the window's top band."""
+        image = self.x.XGetImage(self.display, window, 0, 0, BAND_WIDTH, BAND_HEIGHT, X_ALL_PLANES, X_Z_PIXMAP)
+        if not image:
+            return False
+        pixels = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * BAND_HEIGHT)
+        self.x.XDestroyImage(image)
+        return pixels.strip(b"\0") != b""
+
+    def first_frame_ms(self, argv, env, timeout=10.0):
+        """From the start of the program to the first pixels drawn in a new window."""
+        before = set(self.top_windows())
+        started = time.perf_counter()
+        process = subprocess.Popen(argv, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            while time.perf_counter() - started < timeout:
+                for window in self.top_windows():
+                    if window not in before and self.drawn(window):
+                        return (time.perf_counter() - started) * 1000.0
+                time.sleep(0.0005)
+            raise TimeoutError(f"{argv[0]}: no window drawn within {timeout:g} s")
+        finally:
+            process.terminate()
+            process.wait(timeout=10)
+
+    def close(self):
+        if getattr(self, "display", None):
+            self.x.XCloseDisplay(self.display)
+            self.display = None
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+def measure_window(tallyrex, minimal_window, env, runs):
+    """First-frame times of tallyrex --window and of minimal_sdl_window, runs
+    interleaved; None without Xvfb."""
+    xvfb = shutil.which("Xvfb")
+    if xvfb is None:
+        return None
+    server = PrivateXServer(xvfb)
+    try:
+        window_env = dict(env, DISPLAY=server.display_name)
+        programs = {"tallyrex --window": [tallyrex, "--window"], "minimal_sdl_window": [minimal_window]}
+        times = {name: [] for name in programs}
+        for run in range(runs + 1):  # the first round only warms the caches
+            for name, argv in programs.items():
+                with collector_paused():
+                    elapsed = server.first_frame_ms(argv, window_env)
+                if run > 0:
+                    times[name].append(elapsed)
+        return times
+    finally:
+        server.close()
+
+
+def window_row(runs, times):
+    """The report's row for the window's first frame."""
+    ours, theirs = median(times["tallyrex --window"]), median(times["minimal_sdl_window"])
+    ratio = ours / theirs
+    return (f"Window: first frame under Xvfb, median of {runs} (ms)", f"{ours:.1f}", "", "",
+            f"minimal_sdl_window {theirs:.1f}", f"{ratio:.2f}x", "≤ 1.5x", "PASS" if ratio <= 1.5 else "MISS")
+
+
+def window_detail(times):
+    return "Window first frame, fastest–slowest (ms): " + "; ".join(
+        f"{name} {min(values):.1f}–{max(values):.1f}" for name, values in times.items())
+
+
+# ---------------------------------------------------------------------------
 # tmux, as a second look at the cells that change
 # ---------------------------------------------------------------------------
 
@@ -1082,6 +1238,7 @@ def main():
     parser.add_argument("--keystrokes", type=int, default=200, help="typed digits per program")
     parser.add_argument("--idle-seconds", type=float, default=30.0)
     parser.add_argument("--show-screens", action="store_true", help="print the model's screens")
+    parser.add_argument("--window-only", action="store_true", help="only the window's first frame")
     options = parser.parse_args()
 
     build = os.path.abspath(options.build)
@@ -1090,12 +1247,15 @@ def main():
     minimal_curses = os.path.join(yardsticks, "minimal_curses")
     minimal_linked = os.path.join(yardsticks, "minimal_curses_linked")
     minimal_sdl = os.path.join(yardsticks, "minimal_sdl_audio")
-    for path in (tallyrex, minimal_curses, minimal_linked, minimal_sdl):
+    minimal_window = os.path.join(yardsticks, "minimal_sdl_window")
+    for path in (tallyrex, minimal_curses, minimal_linked, minimal_sdl, minimal_window):
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing: build with -DTALLYREX_BENCHMARKS=ON first")
     nano = shutil.which("nano")
-    if nano is None:
+    if nano is None and not options.window_only:
         sys.exit("nano is missing: apt-get install nano")
+    if options.window_only and shutil.which("Xvfb") is None:
+        sys.exit("Xvfb is missing: apt-get install xvfb")
 
     temp = tempfile.mkdtemp(prefix="tallyrex-perf-")
     # A port nothing listens on: a print would fail at once, never reach a printer.
@@ -1113,6 +1273,23 @@ def main():
     }
     driver, audio_note = audio_driver(minimal_sdl, env)
     env["SDL_AUDIODRIVER"] = driver
+
+    if options.window_only:
+        try:
+            print(f"Machine: {machine()}", flush=True)
+            print(f"Window: {options.runs} first frames of each under Xvfb, interleaved ...", flush=True)
+            times = measure_window(tallyrex, minimal_window, env, options.runs)
+            header = ("Figure", "Tallyrex", "Against", "Ratio", "Target", "Result")
+            figure, ours, _, _, against, ratio, target, result = window_row(options.runs, times)
+            print()
+            print("| " + " | ".join(header) + " |")
+            print("|" + "|".join("---" for _ in header) + "|")
+            print("| " + " | ".join((figure, ours, against, ratio, target, result)) + " |")
+            print()
+            print(window_detail(times))
+        finally:
+            shutil.rmtree(temp, ignore_errors=True)
+        return
 
     programs = [
         Program("tallyrex", [tallyrex], env, tallyrex_ready, [b"\r", b"\r"]),
@@ -1170,6 +1347,11 @@ def main():
         print("Loader: LD_DEBUG=statistics at start-up ...", flush=True)
         loader = {program.name: loader_statistics(program, temp) for program in (programs[0], programs[1], linked)}
 
+        print(f"Window: {options.runs} first frames of each under Xvfb, interleaved ...", flush=True)
+        window_times = measure_window(tallyrex, minimal_window, env, options.runs)
+        if window_times is None:
+            print("  skipped: no Xvfb (apt-get install xvfb)")
+
         print("Model check: the same keys in tmux ...", flush=True)
         try:
             tmux = tmux_cells([tallyrex], env, {
@@ -1184,7 +1366,7 @@ def main():
             "startup_runs": startup_runs, "results": results, "idle": idle, "peak_kb": peak_kb,
             "extra_files": extra_files, "libraries": libraries, "exit_status": exit_status, "tmux": tmux,
             "audio_note": audio_note, "ready_peak_kb": ready_peak_kb, "tone_load_ms": tone_load_ms,
-            "printing": printing, "loader": loader,
+            "printing": printing, "loader": loader, "window": window_times,
         })
     finally:
         # Whatever went wrong, no program is left running.
@@ -1256,6 +1438,8 @@ def report(options, run):
     row("Print notice on a server that never answers: wake-ups per second, every thread", f"{rate:.1f}", "", "",
         f"the blink's phases {blink_rate:.1f}", rate / blink_rate, f"≤ {blink_rate:.1f}",
         printing["wakeups"] <= printing["phases"] + 1)
+    if run["window"] is not None:
+        rows.append(window_row(options.runs, run["window"]))
 
     header = ("Figure", "Tallyrex", "minimal_curses", "nano", "Against", "Ratio", "Target", "Result")
     print()
@@ -1273,6 +1457,8 @@ def report(options, run):
           f"{t['startup']['glyph_bytes']} B, '12*3' Enter {calculation['bytes']} for {calculation['glyph_bytes']} B "
           f"(least with cursor moves and colours, estimated: {calculation['least_bytes']}), help "
           f"{help_page['bytes']} for {help_page['glyph_bytes']} B")
+    if run["window"] is not None:
+        print(window_detail(run["window"]))
     print(f"First tone: SDL2 mapped {run['tone_load_ms']:.1f} ms after Enter (a refused line, polled in /proc)")
     print(f"Print notice: shown {printing['shown_after_ms']:.0f} ms after Enter, for {printing['shown_ms']:.0f} ms; "
           f"{printing['wakeups']} wake-ups in {printing['seconds'] * 1000:.0f} ms ({printing['phases']} blink phases)"

@@ -82,8 +82,9 @@ int appendTo(int fd, const PreparedPage& page) noexcept
     const int error =
         writeAll(fd, page.separatedText.data() + skipped, page.separatedText.size() - skipped);
     if (error != 0) {
-        // A torn page would run into the next one; the file keeps what it held.
-        static_cast<void>(ftruncate(fd, status.st_size));
+        // A torn page would run into the next one; the file keeps what it held. Should
+        // even that fail, the page's error is still the one to report.
+        [[maybe_unused]] const int truncated = ftruncate(fd, status.st_size);
     }
     return error;
 }

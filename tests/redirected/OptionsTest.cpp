@@ -38,7 +38,7 @@ TEST(Options, TheHelpNamesEveryOption)
 {
     const auto result = run({"--help"}, "");
     ASSERT_TRUE(endedNormally(result));
-    for (const char* option : {"-h, --help", "-V, --version", "-q, --quiet", "--tape FILE", "  --  "}) {
+    for (const char* option : {"-h, --help", "-V, --version", "-q, --quiet", "--window", "--tape FILE", "  --  "}) {
         EXPECT_NE(result.output.find(option), std::string::npos) << option;
     }
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ConsoleDevices.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The console in a window of its own (--window), on SDL2's video.
+struct WindowDevices {
+    std::unique_ptr<Console::Display> display;
+    std::unique_ptr<Console::Keyboard> keyboard; // reads the display's window
+};
+
+// Loads SDL2 and starts its video, on this thread. None, with the reason in
+// `problem`, where there is no desktop to show a window on (neither X11 nor Wayland,
+// unless SDL_VIDEODRIVER names another video driver), no SDL2, or no console font to
+// draw with.
+std::optional<WindowDevices> openWindow(std::string& problem);

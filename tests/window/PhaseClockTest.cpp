@@ -1,0 +1,56 @@
+#include "PhaseClock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Clock = PhaseClock::Clock;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+const Clock::time_point origin = Clock::time_point{} + std::chrono::hours(5);
+
+// Frame n of 70 Hz begins n / 70 s after the origin, in whole nanoseconds rounded up.
+Clock::time_point frame(int n) { return origin + nanoseconds((n * 1'000'000'000LL + 69) / 70); }
+
+TEST(PhaseClock, CursorChangesEvery8FramesAndCellsEvery16)
+{
+    const PhaseClock clock(origin);
+    struct Moment {
+        Clock::time_point at;
+        bool cursorOn;
+        bool blinkOn;
+    };
+    for (const Moment moment : {Moment{origin, true, true}, Moment{frame(8) - nanoseconds(1), true, true},
+                                Moment{frame(8), false, true}, Moment{frame(16) - nanoseconds(1), false, true},
+                                Moment{frame(16), true, false}, Moment{frame(24), false, false},
+                                Moment{frame(32), true, true}, Moment{origin - milliseconds(5), true, true}}) {
+        const auto since = std::chrono::duration_cast<nanoseconds>(moment.at - origin).count();
+        EXPECT_EQ(clock.cursorPhaseOn(moment.at), moment.cursorOn) << since << " ns";
+        EXPECT_EQ(clock.blinkPhaseOn(moment.at), moment.blinkOn) << since << " ns";
+    }
+}
+
+TEST(PhaseClock, NextChangeIsTheFirstMomentOfTheNextPhase)
+{
+    const PhaseClock clock(origin);
+    EXPECT_EQ(clock.nextCursorChange(origin), frame(8));
+    EXPECT_EQ(clock.nextCursorChange(frame(8)), frame(16));
+    EXPECT_EQ(clock.nextBlinkChange(origin + milliseconds(1)), frame(16));
+    EXPECT_EQ(clock.nextBlinkChange(frame(16)), frame(32));
+    // About 457 ms for a whole blink, 229 ms for a cursor's.
+    EXPECT_EQ(std::chrono::duration_cast<milliseconds>(frame(32) - origin).count(), 457);
+    EXPECT_EQ(std::chrono::duration_cast<milliseconds>(frame(16) - origin).count(), 228);
+}
+
+TEST(PhaseClock, RestartShowsTheCursorAtOnce)
+{
+    PhaseClock clock(origin);
+    const Clock::time_point key = frame(9);
+    EXPECT_FALSE(clock.cursorPhaseOn(key));
+    clock.restart(key);
+    EXPECT_TRUE(clock.cursorPhaseOn(key));
+    EXPECT_EQ(clock.nextCursorChange(key), key + (frame(8) - origin));
+}
+
+} // namespace

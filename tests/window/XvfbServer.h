@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ReferenceFrame.h"
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Entries of a child's environment: a value, or none to take the entry out.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// A private X server (Xvfb) on a display number of its own choosing, with the X
+// tools that type into it (xdotool) and photograph it (xwd).
+class XvfbServer {
+public:
+    // None when Xvfb is not installed; a server that does not come up fails the test.
+    static std::optional<std::string> findXvfb();
+
+    XvfbServer(int width, int height);
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool running() const { return pid_ > 0 && !display_.empty(); }
+    const std::string& display() const { return display_; } // ":N"
+
+    struct Run {
+        int exitStatus = -1;
+        std::string output;
+    };
+    // A tool run on this display to its end.
+    Run run(const std::vector<std::string>& argv) const;
+
+    // The window's picture; none when it could not be taken.
+    std::optional<ReferenceFrame::Picture> photograph(const std::string& windowId) const;
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// A program started with extra environment, its output to a file; killed with the object.
+class Started {
+public:
+    Started(const std::vector<std::string>& argv, const Environment& environment,
+            const std::string& outputPath);
+    ~Started();
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    // Its exit status once it has ended within the time; none otherwise.
+    std::optional<int> awaitExit(std::chrono::milliseconds within);
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A picture in X's window dump format (ZPixmap, 24 or 32 bits a pixel), as ARGB.
+std::optional<ReferenceFrame::Picture> readXwd(const std::string& bytes);
