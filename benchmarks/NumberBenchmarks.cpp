@@ -93,6 +93,17 @@ void pictureText(benchmark::State& state, std::string_view picture)
     }
 }
 
+// pictureText without its std::string: the text made in place, as to_chars makes it.
+void pictureForm(benchmark::State& state, std::string_view picture)
+{
+    const auto& values = sampleValues();
+    std::size_t i = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        const NumberText::FormText form = NumberText::pictureForm(picture, values[i++ % sampleSize]);
+        benchmark::DoNotOptimize(form);
+    }
+}
+
 // The same float into a buffer: scientific with 15 digits after the point is the
 // expansion's 16 digits, general with 7 the tape's short form, fixed with 5 or 3
 // places the two digit pictures.
@@ -105,6 +116,18 @@ void toChars(benchmark::State& state, std::chars_format format, int precision)
         const auto written = std::to_chars(std::begin(text), std::end(text), values[i++ % sampleSize], format, precision);
         benchmark::DoNotOptimize(written.ptr);
         benchmark::ClobberMemory();
+    }
+}
+
+// to_chars with its text then made a std::string, as pictureText returns it.
+void toCharsString(benchmark::State& state, std::chars_format format, int precision)
+{
+    const auto& values = sampleValues();
+    std::size_t i = 0;
+    char text[64];
+    for ([[maybe_unused]] auto _ : state) {
+        const auto written = std::to_chars(std::begin(text), std::end(text), values[i++ % sampleSize], format, precision);
+        benchmark::DoNotOptimize(std::string(std::begin(text), written.ptr));
     }
 }
 
@@ -156,10 +179,14 @@ BENCHMARK(expand);
 BENCHMARK_CAPTURE(toChars, scientific15, std::chars_format::scientific, 15);
 BENCHMARK(toText);
 BENCHMARK_CAPTURE(toChars, general7, std::chars_format::general, 7);
-BENCHMARK_CAPTURE(pictureText, wide, "##########.#####");
+BENCHMARK_CAPTURE(pictureForm, wide, "##########.#####");
 BENCHMARK_CAPTURE(toChars, fixed5, std::chars_format::fixed, 5);
-BENCHMARK_CAPTURE(pictureText, narrow, "#######.###");
+BENCHMARK_CAPTURE(pictureForm, narrow, "#######.###");
 BENCHMARK_CAPTURE(toChars, fixed3, std::chars_format::fixed, 3);
+BENCHMARK_CAPTURE(pictureText, wide, "##########.#####");
+BENCHMARK_CAPTURE(toCharsString, fixed5, std::chars_format::fixed, 5);
+BENCHMARK_CAPTURE(pictureText, narrow, "#######.###");
+BENCHMARK_CAPTURE(toCharsString, fixed3, std::chars_format::fixed, 3);
 BENCHMARK(snprintf15e);
 BENCHMARK(parse);
 BENCHMARK(fromChars);

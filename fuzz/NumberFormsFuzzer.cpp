@@ -1,8 +1,11 @@
 // The text forms of arbitrary finite binary32 values: the widths the rules give,
-// and texts that read back to the rounded value.
+// and texts that read back to the rounded value. Bytes after the value are a picture
+// of any kind, filled exactly when it is a digit picture.
+#include "ErrorTrap.h"
 #include "FuzzCheck.h"
 #include "NumberText.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -38,25 +41,56 @@ double readBack(const std::string& text)
 void checkPicture(std::string_view picture, int n, int m, float x, const NumberText::DecimalDigits& expanded)
 {
     const std::string text = NumberText::pictureText(picture, x);
-    const bool marked = text.front() == '%';
+    const std::size_t point = picture.find('.') != std::string_view::npos ? 1 : 0;
+    const auto fixedWidth = static_cast<std::size_t>(n + m) + point;
+    const bool marked = !text.empty() && text.front() == '%';
     const bool exponentForm = text.find('E') != std::string::npos;
     if (!marked) {
-        FUZZ_CHECK(text.size() == static_cast<std::size_t>(n + 1 + m));
+        FUZZ_CHECK(text.size() == fixedWidth);
     } else if (exponentForm) {
-        FUZZ_CHECK(text.size() == static_cast<std::size_t>(n + m + 6));
+        // "%", the sign, n - 1 digits (none for no integer place), the decimals, "E+dd".
+        FUZZ_CHECK(text.size() == static_cast<std::size_t>(2 + std::max(n - 1, 0) + m + 4) + point);
     } else {
-        FUZZ_CHECK(text.size() > static_cast<std::size_t>(n + 2 + m) && text.size() <= static_cast<std::size_t>(n + 6 + m));
+        FUZZ_CHECK(text.size() >= fixedWidth + 2 && text.size() <= fixedWidth + 5);
     }
-    // A "-" stands right before the first digit.
+    // A "-" stands right before the first digit; where no integer digit is shown and
+    // the picture leaves no room for a "0", before the point or at the end.
     const auto minus = text.find('-');
     if (minus != std::string::npos && !exponentForm) {
-        FUZZ_CHECK(minus + 1 < text.size() && (text[minus + 1] >= '0' && text[minus + 1] <= '9'));
+        const char next = minus + 1 < text.size() ? text[minus + 1] : '\0';
+        FUZZ_CHECK((next >= '0' && next <= '9') || next == '.' || next == '\0');
+        FUZZ_CHECK(next != '\0' || point == 0);
     }
     if (!exponentForm) {
         // The text is the expansion rounded to m places.
         const int places = expanded.integerDigits() + m;
         NumberText::DecimalDigits rounded = places >= 0 ? NumberText::roundDigits(expanded, places) : NumberText::DecimalDigits{};
         FUZZ_CHECK(std::fabs(readBack(text)) == std::fabs(valueOf(rounded)));
+    }
+}
+
+// Filled when the picture is "#" with at most one "." and narrower than 25, and then
+// as the rules give; refused with one of the picture faults otherwise.
+void checkAnyPicture(std::string_view picture, float x, const NumberText::DecimalDigits& expanded)
+{
+    int hashes = 0;
+    int points = 0;
+    for (const char c : picture) {
+        hashes += c == '#' ? 1 : 0;
+        points += c == '.' ? 1 : 0;
+    }
+    const bool fillable = hashes > 0 && points <= 1 && static_cast<std::size_t>(hashes + points) == picture.size() &&
+                          picture.size() < 25;
+    try {
+        const NumberText::FormText form = NumberText::pictureForm(picture, x);
+        FUZZ_CHECK(fillable);
+        const int n = static_cast<int>(points == 1 ? picture.find('.') : picture.size());
+        const int m = static_cast<int>(picture.size()) - n - points;
+        checkPicture(picture, n, m, x, expanded);
+        FUZZ_CHECK(form.view() == NumberText::pictureText(picture, x));
+    } catch (const ErrorTrap::Fault& fault) {
+        FUZZ_CHECK(!fillable);
+        FUZZ_CHECK(fault.kind == FaultKind::illegalFunctionCall || fault.kind == FaultKind::typeMismatch);
     }
 }
 
@@ -84,5 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkPicture("##########.#####", 10, 5, x, expanded);
     checkPicture("#######.###", 7, 3, x, expanded);
+    if (size > 4) {
+        const std::string picture(reinterpret_cast<const char*>(data) + 4, size - 4);
+        checkAnyPicture(picture, x, expanded);
+    }
     return 0;
 }

@@ -57,8 +57,8 @@ constexpr auto fivePowerReciprocals = [] {
     return reciprocals;
 }();
 
-constexpr std::uint64_t tenToThe15 = 1'000'000'000'000'000;
-constexpr std::uint64_t tenToThe16 = 10 * tenToThe15;
+constexpr std::uint64_t tenToThe15 = WholeDigits::tenToThe15;
+constexpr std::uint64_t tenToThe16 = WholeDigits::tenToThe16;
 
 Wide192 times(std::uint32_t factor, const Wide192& v)
 {
@@ -121,17 +121,6 @@ DecimalDigits zeroWithSign(char sign)
     zero.sign = sign;
     return zero;
 }
-
-// 5 * 10^(15 - k): half a unit of the last of k digits kept out of 16.
-constexpr auto halfUnits = [] {
-    std::array<std::uint64_t, WholeDigits::digitCount> halves{};
-    std::uint64_t half = 5;
-    for (std::size_t k = halves.size(); k-- > 0;) {
-        halves[k] = half;
-        half *= 10;
-    }
-    return halves;
-}();
 
 // Keeps the first `count` bytes of a word and makes the others "0".
 std::uint64_t keepFirstBytes(std::uint64_t word, int count)
@@ -218,20 +207,6 @@ WholeDigits wholeOf(const DecimalDigits& d)
     low = keepFirstBytes(low, d.digitCount - 8) - DigitWords::asciiZeros;
     w.digits = std::uint64_t{DigitWords::valueOf(high)} * 100'000'000 + DigitWords::valueOf(low);
     w.exponent = d.exponent - (WholeDigits::digitCount - d.digitCount);
-    return w;
-}
-
-WholeDigits roundedTo(WholeDigits w, int keep)
-{
-    if (w.digits == 0 || keep < 0 || keep >= WholeDigits::digitCount) {
-        return w;
-    }
-    w.digits += halfUnits[static_cast<std::size_t>(keep)];
-    if (w.digits >= tenToThe16) {
-        // Carried into a 17th digit: the last digit, behind the kept ones, goes.
-        w.digits /= 10;
-        ++w.exponent;
-    }
     return w;
 }
 

@@ -8,8 +8,8 @@ namespace NumberText {
 void formatPicture(std::string_view picture, float x)
 {
     // The whole text is made first, so a refused picture writes nothing.
-    const std::string text = pictureText(picture, x);
-    Console::writeCharacters(text);
+    const FormText text = pictureForm(picture, x);
+    Console::writeCharacters(text.view());
     Console::endLine();
 }
 

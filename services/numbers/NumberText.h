@@ -47,6 +47,19 @@ DecimalDigits expand(float x);
 // At most k digits, rounded half up on the decimal digits; the sign is kept.
 DecimalDigits roundDigits(DecimalDigits d, int k);
 
+// A text form made in place, so that making it allocates nothing: for a caller that
+// reads the text at once or copies it on. Room for the widest form with the slack
+// its writing needs.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): only the first `length` bytes are read
+struct FormText {
+    static constexpr std::size_t capacity = 128;
+
+    char bytes[capacity];
+    std::size_t length = 0;
+
+    std::string_view view() const { return {bytes, length}; }
+};
+
 // The short form the tape records: a sign character and up to 7 digits (2 to 13 characters).
 std::string toText(float x);
 
@@ -60,6 +73,8 @@ std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
 // a picture without a field or a digit picture of 25 characters or more,
 // typeMismatch for a text picture.
 std::string pictureText(std::string_view picture, float x);
+// pictureText(picture, x) made in place.
+FormText pictureForm(std::string_view picture, float x);
 
 // A text picture ("\", blanks, "\") filled with text, padded or cut to its width.
 // Faults: illegalFunctionCall for a picture without a field, typeMismatch for a digit picture.

@@ -1,10 +1,13 @@
 #include "NumberText.h"
 
+#include "DigitWords.h"
 #include "ErrorTrap.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace NumberText {
@@ -78,6 +81,48 @@ constexpr std::array<double, 23> exactPowersOfTen = [] {
     return powers;
 }();
 
+__extension__ typedef unsigned __int128 Wide; // a GCC and Clang extension, kept quiet under -Wpedantic
+
+// 5^0 to 5^27, the powers of five below 2^64.
+constexpr int largestWholeScale = 27;
+constexpr auto fivePowers = [] {
+    std::array<std::uint64_t, largestWholeScale + 1> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& p : powers) {
+        p = power;
+        power *= 5;
+    }
+    return powers;
+}();
+
+// 2^power, exactly, for a power within the normal range.
+double twoToThe(int power) { return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + power) << 52); }
+
+// mantissa * 10^scale for a mantissa below 10^18 and a scale from 0 to 27, the nearest
+// binary64. mantissa * 5^scale is exact in 128 bits and rounds once as it becomes a
+// binary64 (the conversion rounds to nearest, ties to even); 2^scale then moves it
+// without rounding.
+double scaledUp(std::uint64_t mantissa, int scale)
+{
+    const Wide exact = Wide{mantissa} * fivePowers[static_cast<std::size_t>(scale)];
+    return static_cast<double>(exact) * twoToThe(scale);
+}
+
+// mantissa / 10^k for a mantissa from 2^53 to 10^18 and k from 1 to 22, the nearest
+// binary64. The mantissa moved to the top of 128 bits and divided by 5^k leaves a
+// quotient of more than 75 bits; a remainder is kept as a sticky last bit, far below
+// where binary64 rounds, so the conversion rounds as the exact quotient would.
+// 2^-(shift + k) then moves it without rounding.
+double scaledDown(std::uint64_t mantissa, int k)
+{
+    const int shift = std::countl_zero(mantissa) + 64;
+    const Wide numerator = Wide{mantissa} << shift;
+    const std::uint64_t divisor = fivePowers[static_cast<std::size_t>(k)];
+    const Wide quotient = numerator / divisor;
+    const bool inexact = quotient * divisor != numerator;
+    return static_cast<double>(quotient | Wide{inexact}) * twoToThe(-(shift + k));
+}
+
 bool endsPlainNumber(char c)
 {
     // What could carry the number on, or be skipped to carry it on, is left to the
@@ -110,6 +155,16 @@ std::optional<double> parsePlainDecimal(std::string_view text)
     };
     const auto readDigits = [&] {
         const char* const first = p;
+        while (end - p >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t values = word ^ DigitWords::asciiZeros;
+            if (((values | (values + 0x0606'0606'0606'0606)) & 0xF0F0'F0F0'F0F0'F0F0) != 0) {
+                break;
+            }
+            mantissa = mantissa * 100'000'000 + DigitWords::valueOf(values);
+            p += 8;
+        }
         for (; p < end && isDigit(*p); ++p) {
             mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
         }
@@ -164,6 +219,10 @@ std::optional<double> parsePlainDecimal(std::string_view text)
         const auto whole = static_cast<double>(mantissa);
         value = scale >= 0 ? whole * exactPowersOfTen[static_cast<std::size_t>(scale)]
                            : whole / exactPowersOfTen[static_cast<std::size_t>(-scale)];
+    } else if (scale >= 0 && scale <= largestWholeScale) {
+        value = scaledUp(mantissa, scale);
+    } else if (scale < 0 && scale >= -22) {
+        value = scaledDown(mantissa, -scale);
     } else {
         // from_chars reads the same decimal from the text itself; a value beyond the
         // range of binary64 is the general reader's to fault or to make zero.
@@ -181,9 +240,6 @@ std::optional<double> parsePlainDecimal(std::string_view text)
 
 double parseDecimal(std::string_view text)
 {
-    if (const std::optional<double> plain = parsePlainDecimal(text)) {
-        return *plain;
-    }
     DecimalReader reader{text};
     // 3. Optional sign.
     bool negative = false;
@@ -312,7 +368,11 @@ double parse(std::string_view text)
     if (!rest.empty() && rest.front() == '&') {
         return parseRadix(rest);
     }
-    return parseDecimal(rest.substr(0, maxExaminedChars));
+    const std::string_view examined = rest.substr(0, maxExaminedChars);
+    if (const std::optional<double> plain = parsePlainDecimal(examined)) {
+        return *plain;
+    }
+    return parseDecimal(examined);
 }
 
 } // namespace NumberText

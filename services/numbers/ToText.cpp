@@ -9,11 +9,12 @@ namespace {
 
 std::string shortForm(const WholeDigits& expanded)
 {
-    FormBuffer text;
+    FormText form;
+    FormWriter text(form);
     text.add(expanded.sign);
     if (expanded.digits == 0) {
         text.add('0');
-        return text.text();
+        return std::string(form.view());
     }
     // 1. Seven significant digits; the last of them stands at the place of 10^e, and
     // k of them before the point. Trailing zeros among the seven do not count.
@@ -32,7 +33,7 @@ std::string shortForm(const WholeDigits& expanded)
             text.add('.');
             text.addPlaces(places, -1, e);
         }
-        return text.text();
+        return std::string(form.view());
     }
     // 3. Exponent form.
     text.addPlaces(places, k - 1, k - 1);
@@ -42,7 +43,7 @@ std::string shortForm(const WholeDigits& expanded)
     }
     text.add('E');
     text.addExponent(e + n - 1);
-    return text.text();
+    return std::string(form.view());
 }
 
 } // namespace

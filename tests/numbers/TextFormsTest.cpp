@@ -107,6 +107,51 @@ TEST(PictureTest, AnyDigitPicture)
               std::string(11, ' ') + "1.50000000000");
 }
 
+// The picture is read several characters at a time, so every width and every place of
+// the point is read here once, with a value whose text the rule gives at a glance.
+TEST(PictureTest, ReadsEveryWidthAndPlaceOfThePoint)
+{
+    for (int width = 1; width <= 24; ++width) {
+        for (int point = -1; point < width; ++point) {
+            std::string picture(static_cast<std::size_t>(width), '#');
+            int n = width;
+            int m = 0;
+            if (point >= 0) {
+                picture[static_cast<std::size_t>(point)] = '.';
+                n = point;
+                m = width - point - 1;
+            }
+            if (n + m == 0) {
+                continue; // "." alone is no digit picture
+            }
+            const std::string decimals = point >= 0 ? "." + std::string(static_cast<std::size_t>(m), '0') : "";
+            const std::string expected = n == 0 ? "%7" + decimals : std::string(static_cast<std::size_t>(n - 1), ' ') + "7" + decimals;
+            EXPECT_EQ(NumberText::pictureText(picture, 7.0f), expected) << picture;
+        }
+    }
+}
+
+TEST(PictureTest, RefusesAStrayCharacterAnywhere)
+{
+    for (int width = 1; width <= 24; ++width) {
+        for (int place = 0; place < width; ++place) {
+            for (const char stray : {'x', ' ', '\0', ',', static_cast<char>('#' + 0x80), static_cast<char>('.' + 0x80)}) {
+                std::string picture(static_cast<std::size_t>(width), '#');
+                picture[static_cast<std::size_t>(place)] = stray;
+                EXPECT_EQ(faultOf([&] { NumberText::pictureText(picture, 1.0f); }), FaultKind::illegalFunctionCall)
+                    << width << " wide, stray " << static_cast<int>(stray) << " at " << place;
+            }
+        }
+    }
+    // A second point, as far from the first as the picture allows.
+    EXPECT_EQ(faultOf([] { NumberText::pictureText("." + std::string(22, '#') + ".", 1.0f); }),
+              FaultKind::illegalFunctionCall);
+    EXPECT_EQ(faultOf([] { NumberText::pictureText("#######..#######", 1.0f); }), FaultKind::illegalFunctionCall);
+    // A text picture wider than a few characters is still told from a digit picture.
+    EXPECT_EQ(faultOf([] { NumberText::pictureText("\\         \\", 1.0f); }), FaultKind::typeMismatch);
+    EXPECT_EQ(faultOf([] { NumberText::pictureText("\\" + std::string(22, ' ') + "\\", 1.0f); }), FaultKind::typeMismatch);
+}
+
 TEST(PictureTest, RefusesPicturesItCannotFill)
 {
     const std::string tooWide = std::string(13, '#') + "." + std::string(11, '#');

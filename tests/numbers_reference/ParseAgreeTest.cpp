@@ -169,6 +169,103 @@ TEST(ParseAgreesWithExactReference, HalfwayBetweenBinary64sGoesToEven)
     expectAgreement(texts);
 }
 
+// 16 to 18 digits with an exponent near zero: too many digits for one exact binary64
+// operation, too few for the reading to need the whole exponent range.
+TEST(ParseAgreesWithExactReference, LongDigitsNearTheUnits)
+{
+    TextMaker maker(0x1019);
+    std::vector<DecimalText> texts;
+    for (int i = 0; i < 30'000; ++i) {
+        const std::string digits = maker.digitsOf(maker.number(16, 18));
+        const int scale = maker.number(-24, 30);
+        DecimalText t{digits, false, mpz_class(digits, 10), scale};
+        // The scale as an exponent, or below zero as a point among the digits.
+        if (scale < 0 && -scale < static_cast<int>(digits.size()) && maker.chance(50)) {
+            t.text.insert(digits.size() - static_cast<std::size_t>(-scale), ".");
+        } else {
+            t.text += "E" + std::to_string(scale);
+        }
+        texts.push_back(t);
+    }
+    expectAgreement(texts);
+}
+
+// Digits times a power of ten exactly halfway between two binary64s, and their
+// neighbours one unit of the last digit away. Halfway is an odd number of 54 bits
+// times a power of two: digits r * 2^j with the exponent s where r * 5^s is such an
+// odd number, and digits h * 5^k * 2^j with k of them behind the point.
+TEST(ParseAgreesWithExactReference, HalfwayNearTheUnitsGoesToEven)
+{
+    TextMaker maker(0x4a1f);
+    // An odd r for which r * factor (odd) has 54 bits; the factor is at most 2^50.
+    const auto oddCofactor = [&maker](const mpz_class& factor) {
+        const mpz_class low = ((mpz_class(1) << 53) + factor - 1) / factor;
+        const mpz_class high = ((mpz_class(1) << 54) - 1) / factor;
+        const mpz_class span = high - low;
+        mpz_class r = low + std::uniform_int_distribution<long>(0, span.get_si())(maker.random());
+        if (r % 2 == 0) {
+            r += r < high ? 1 : -1;
+        }
+        return r;
+    };
+    const mpz_class largestDigits("999999999999999999");
+    std::vector<DecimalText> texts;
+    for (int i = 0; i < 3000; ++i) {
+        const int s = maker.number(0, 21); // 5^21 is the last power of five below 2^50
+        mpz_class five;
+        mpz_ui_pow_ui(five.get_mpz_t(), 5, static_cast<unsigned long>(s));
+        const mpz_class digits = (oddCofactor(five) << static_cast<mp_bitcnt_t>(maker.number(0, 5))) + maker.number(-1, 1);
+        if (digits <= largestDigits) {
+            texts.push_back({digits.get_str() + "E" + std::to_string(s), false, digits, s});
+        }
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const int k = maker.number(1, 2); // h * 5^3 is beyond 18 digits
+        mpz_class five;
+        mpz_ui_pow_ui(five.get_mpz_t(), 5, static_cast<unsigned long>(k));
+        const mpz_class digits = (oddCofactor(1) * five << static_cast<mp_bitcnt_t>(maker.number(0, 2))) + maker.number(-1, 1);
+        if (digits <= largestDigits) {
+            std::string text = digits.get_str();
+            text.insert(text.size() - static_cast<std::size_t>(k), ".");
+            texts.push_back({text, false, digits, -k});
+        }
+    }
+    expectAgreement(texts);
+}
+
+// Digits / 10^k a hair above or below a halfway point h * 2^-(d + k) (h odd, 54 bits):
+// digits = (h * 5^k + offset) / 2^d, which h = -offset * 5^-k modulo 2^d makes whole.
+// Above, the value must round up, though from k = 17 on its first 75 bits or more
+// look exactly halfway; offsets of 1 and 3 give either neighbour the even digits.
+TEST(ParseAgreesWithExactReference, AHairOffHalfwayNearTheUnits)
+{
+    TextMaker maker(0x5a1f);
+    std::vector<DecimalText> texts;
+    for (int k = 1; k <= 22; ++k) {
+        mpz_class five;
+        mpz_ui_pow_ui(five.get_mpz_t(), 5, static_cast<unsigned long>(k));
+        for (int d = 1; d <= 64; ++d) {
+            const mpz_class modulus = mpz_class(1) << static_cast<mp_bitcnt_t>(d);
+            mpz_class inverse;
+            mpz_invert(inverse.get_mpz_t(), five.get_mpz_t(), modulus.get_mpz_t());
+            for (const int offset : {1, -1, 3, -3}) {
+                // h = -offset * 5^-k (mod 2^d), then raised into [2^53, 2^54).
+                mpz_class h = -offset * inverse % modulus;
+                h += h < 0 ? modulus : mpz_class(0);
+                h += ((mpz_class(1) << 53) - h + modulus - 1) / modulus * modulus;
+                h += maker.number(0, 3) * modulus;
+                const mpz_class digits = (h * five + offset) >> static_cast<mp_bitcnt_t>(d);
+                if (h < (mpz_class(1) << 54) && digits > (mpz_class(1) << 53) &&
+                    digits <= mpz_class("999999999999999999")) {
+                    texts.push_back({digits.get_str() + "E-" + std::to_string(k), false, digits, -k});
+                }
+            }
+        }
+    }
+    ASSERT_GT(texts.size(), 100U);
+    expectAgreement(texts);
+}
+
 TEST(ParseAgreesWithStrtod, PlainDecimalTexts)
 {
     TextMaker maker(0x57d);
