@@ -149,6 +149,12 @@ quit
 
 echo "GNU screen (TERM=screen, no alternate screen)"
 mkdir -m 700 "$work/screens"
+# GNU screen's session outlives the tmux pane that started it: it is ended first.
+end_screen() {
+    SCREENDIR="$work/screens" screen -S "tallyrex-test-$$" -X quit > /dev/null 2>&1 || true
+    cleanup
+}
+trap end_screen EXIT
 printf 'startup_message off\n' > "$work/screenrc"
 start -u STY SCREENDIR="$work/screens" TERM=tmux-256color \
     screen -c "$work/screenrc" -S "tallyrex-test-$$"
