@@ -30,11 +30,11 @@ echo "Back in the shell"
 read -r _ # the test says when to go on
 "$2"
 echo "status=$?"
-stty -g > stty.after.break
+stty -g > stty.after.break.part && mv stty.after.break.part stty.after.break # whole once it is there
 read -r _
 "$2"
 echo "status=$?"
-stty -g > stty.after.small
+stty -g > stty.after.small.part && mv stty.after.small.part stty.after.small # whole once it is there
 read -r _
 EOF
 

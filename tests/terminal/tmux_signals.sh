@@ -23,10 +23,11 @@ ulimit -c 0 # the crashes' signals leave no core files
 stty -g > stty.before
 after_run() {
     echo "status=$1"
-    stty -g > "stty.$2"
+    # Each file is whole once it is there: the test waits for its name alone.
+    stty -g > "stty.$2.part" && mv "stty.$2.part" "stty.$2"
     # A paste shows whether bracketed paste was left on.
     IFS= read -r pasted
-    printf '%s' "$pasted" > "paste.$2"
+    printf '%s' "$pasted" > "paste.$2.part" && mv "paste.$2.part" "paste.$2"
 }
 while IFS= read -r run && [ "$run" != pipe ]; do
     printf '\033[H\033[2J' # each run's status alone on the screen
