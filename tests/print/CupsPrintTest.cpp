@@ -18,13 +18,7 @@ using namespace std::chrono_literals;
 using ProgramSession::endedNormally;
 using ProgramSession::Session;
 
-std::string contentsOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ProgramSession::contentsOf;
 
 class CupsPrintTest : public testing::Test {
 protected:

@@ -25,13 +25,7 @@ using ProgramSession::endedNormally;
 using ProgramSession::Session;
 using ProgramSession::TemporaryDirectory;
 
-std::string contentsOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ProgramSession::contentsOf;
 
 // A loopback port with nobody behind it.
 std::string closedPort()

@@ -46,13 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Place{"state", "/home/ann", "/home/ann/.local/state/tallyrex/prints.txt"},
                     Place{nullptr, "home", std::nullopt}, Place{nullptr, nullptr, std::nullopt}));
 
-std::string contentsOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ProgramSession::contentsOf;
 
 mode_t permissionsOf(const fs::path& path)
 {

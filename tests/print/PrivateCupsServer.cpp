@@ -1,5 +1,7 @@
 #include "PrivateCupsServer.h"
 
+#include "ProgramSession.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -108,13 +110,7 @@ ToolRun runTool(const std::vector<std::string>& command, const std::map<std::str
     return run;
 }
 
-std::string contentsOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ProgramSession::contentsOf;
 
 bool writeFile(const fs::path& file, const std::string& text, fs::perms permissions)
 {

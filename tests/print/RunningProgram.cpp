@@ -1,5 +1,7 @@
 #include "RunningProgram.h"
 
+#include "ProgramSession.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,39 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
-namespace {
-
-std::vector<std::string> environmentWith(const std::map<std::string, std::optional<std::string>>& changes)
-{
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view text(*entry);
-        if (!changes.contains(std::string(text.substr(0, text.find('='))))) {
-            entries.emplace_back(text);
-        }
-    }
-    for (const auto& [name, value] : changes) {
-        if (value) {
-            entries.push_back(name + "=" + *value);
-        }
-    }
-    return entries;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& words)
-{
-    std::vector<char*> pointers;
-    pointers.reserve(words.size() + 1);
-    for (std::string& word : words) {
-        pointers.push_back(word.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-} // namespace
+using ProgramSession::environmentWith;
+using ProgramSession::pointersTo;
 
 RunningProgram::RunningProgram(On on, const std::map<std::string, std::optional<std::string>>& environment)
 {

@@ -8,9 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <sys/resource.h>
 
 namespace {
@@ -20,13 +18,7 @@ using namespace std::chrono_literals;
 using ProgramSession::TemporaryDirectory;
 using On = RunningProgram::On;
 
-std::string contentsOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ProgramSession::contentsOf;
 
 // Under AddressSanitizer a SIGSEGV sent from outside meets the sanitizer's own handler
 // once ours has handed it on, and that one ends with its report and an abort: here

@@ -22,13 +22,7 @@ using ProgramRun::endedNormally;
 using ProgramSession::Session;
 using ProgramSession::TemporaryDirectory;
 
-std::string contentsOf(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
+using ProgramSession::contentsOf;
 
 std::vector<std::string> linesOf(const std::string& path) { return ProgramRun::lines(contentsOf(path)); }
 

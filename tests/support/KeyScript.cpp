@@ -76,4 +76,18 @@ std::vector<Console::Key> keysFrom(std::string_view script)
     return keys;
 }
 
+std::vector<Console::KeyMeaning> editMeanings(const std::vector<Console::Key>& keys)
+{
+    std::vector<Console::KeyMeaning> meanings;
+    meanings.reserve(keys.size());
+    for (const Console::Key& key : keys) {
+        Console::KeyMeaning meaning = Console::meaningOf(key);
+        if (meaning.action != Console::EditAction::typeCharacter) {
+            meaning.character = 0;
+        }
+        meanings.push_back(meaning);
+    }
+    return meanings;
+}
+
 } // namespace ScreenSupport

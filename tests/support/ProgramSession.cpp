@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <string_view>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <termios.h>
 #include <utmp.h>
@@ -49,35 +50,6 @@ void closeEnd(int& end)
     }
 }
 
-std::vector<std::string> environmentFor(const Session& session)
-{
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view text(*entry);
-        const std::string name(text.substr(0, text.find('=')));
-        if (!session.environment.contains(name)) {
-            entries.emplace_back(text);
-        }
-    }
-    for (const auto& [name, value] : session.environment) {
-        if (value) {
-            entries.push_back(name + "=" + *value);
-        }
-    }
-    return entries;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& words)
-{
-    std::vector<char*> pointers;
-    pointers.reserve(words.size() + 1);
-    for (std::string& word : words) {
-        pointers.push_back(word.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 pid_t spawnProgram(const Session& session, const PipeEnds& in, const PipeEnds& out, const PipeEnds& err)
 {
     posix_spawn_file_actions_t actions;
@@ -101,7 +73,7 @@ pid_t spawnProgram(const Session& session, const PipeEnds& in, const PipeEnds& o
 
     std::vector<std::string> words{TALLYREX_PROGRAM};
     words.insert(words.end(), session.arguments.begin(), session.arguments.end());
-    std::vector<std::string> environment = environmentFor(session);
+    std::vector<std::string> environment = environmentWith(session.environment);
     std::vector<char*> argv = pointersTo(words);
     std::vector<char*> envp = pointersTo(environment);
 
@@ -303,7 +275,7 @@ Result runOnTerminal(const Session& session)
     onTerminal.environment.try_emplace("TERM", "xterm-256color");
     std::vector<std::string> words{TALLYREX_PROGRAM};
     words.insert(words.end(), session.arguments.begin(), session.arguments.end());
-    std::vector<std::string> environment = environmentFor(onTerminal);
+    std::vector<std::string> environment = environmentWith(onTerminal.environment);
     std::vector<char*> argv = pointersTo(words);
     std::vector<char*> envp = pointersTo(environment);
 
@@ -402,6 +374,42 @@ TemporaryDirectory::~TemporaryDirectory()
 {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::string contentsOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> environmentWith(const Environment& changes)
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (!changes.contains(std::string(text.substr(0, text.find('='))))) {
+            entries.emplace_back(text);
+        }
+    }
+    for (const auto& [name, value] : changes) {
+        if (value) {
+            entries.push_back(name + "=" + *value);
+        }
+    }
+    return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& words)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(words.size() + 1);
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 } // namespace ProgramSession

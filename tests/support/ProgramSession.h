@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,15 @@ namespace ProgramSession {
 
 using Milliseconds = std::chrono::milliseconds;
 
+// Entries of a child's environment: a value, or none to take the entry out.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// The test's own environment with these entries set, or taken out where they have no value.
+std::vector<std::string> environmentWith(const Environment& changes);
+
+// What exec takes for argv or envp: a pointer into each word, then a null.
+std::vector<char*> pointersTo(std::vector<std::string>& words);
+
 struct Typing {
     Milliseconds waitBefore{0};
     std::string text;
@@ -24,7 +34,7 @@ struct Typing {
 struct Session {
     std::vector<std::string> arguments;
     // Added to the test's own environment, or (no value) taken out of it.
-    std::map<std::string, std::optional<std::string>> environment;
+    Environment environment;
     std::vector<Typing> input; // the input ends after the last part
     Milliseconds waitBeforeEnd{0}; // after the last part, before the input ends
     std::optional<Milliseconds> terminateAfter; // SIGTERM then, from the start
@@ -68,6 +78,9 @@ Result runOnTerminal(const Session& session);
 testing::AssertionResult endedNormally(const Result& result);
 
 // A fresh directory under the system's temporary directory, removed with the object.
+// The whole of a file, or nothing where it cannot be read.
+std::string contentsOf(const std::filesystem::path& file);
+
 class TemporaryDirectory {
 public:
     TemporaryDirectory();

@@ -47,6 +47,13 @@ std::string textAt(const Console::Page& page, int row, int column, int length)
     return text;
 }
 
+void writeCells(Console::Page& page, int row, int column, std::string_view text, std::uint8_t attribute)
+{
+    for (const char character : text) {
+        page.cell(row, column++) = Console::Cell{static_cast<std::uint8_t>(character), attribute};
+    }
+}
+
 std::string rowText(const Console::Page& page, int row)
 {
     std::string text = textAt(page, row, 1, Console::columnCount);

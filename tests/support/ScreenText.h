@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reads a console page as text and colours, for comparisons that show a readable
@@ -19,6 +20,10 @@ std::string characterText(std::uint8_t character);
 
 // The row's 80 cells with the trailing blanks left out.
 std::string rowText(const Console::Page& page, int row);
+
+// Puts the text's bytes in the page from the cell on, all in one attribute, as a
+// test sets up a screen without the console's writing rules.
+void writeCells(Console::Page& page, int row, int column, std::string_view text, std::uint8_t attribute);
 
 // `length` cells from (row, column), blanks kept.
 std::string textAt(const Console::Page& page, int row, int column, int length);

@@ -1,6 +1,7 @@
 // The page written in its colours on a terminal's normal screen, at the end of a run
 // with piped input: the plain text's lines with each cell's SGR.
 #include "PageText.h"
+#include "ScreenText.h"
 #include "TerminalRenderer.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,7 @@ namespace {
 
 using Console::attributeFor;
 
-void write(Console::Page& page, int row, int column, std::string_view text, std::uint8_t attribute)
-{
-    for (const char character : text) {
-        page.cell(row, column++) = Console::Cell{static_cast<std::uint8_t>(character), attribute};
-    }
-}
+using ScreenSupport::writeCells;
 
 TerminalCapabilities capabilitiesWith(ColorMode mode)
 {
@@ -35,12 +31,12 @@ std::string withoutSgr(const std::string& text)
 Console::Page samplePage()
 {
     Console::Page page;
-    write(page, 1, 14, "\xf1 Tallyrex \xf1", attributeFor(14, 0));
-    write(page, 5, 17, "Calculation: ", attributeFor(2, 0));
-    write(page, 5, 46, "  36.00000", attributeFor(4, 0));
-    write(page, 19, 12, "Next Calculation: ", attributeFor(15, 12)); // white on red, to its last blank
-    write(page, 20, 4, "Printing!", attributeFor(21, 0));            // blinking magenta
-    write(page, 21, 70, "          ", attributeFor(7, 4));            // blanks on blue end the row
+    writeCells(page, 1, 14, "\xf1 Tallyrex \xf1", attributeFor(14, 0));
+    writeCells(page, 5, 17, "Calculation: ", attributeFor(2, 0));
+    writeCells(page, 5, 46, "  36.00000", attributeFor(4, 0));
+    writeCells(page, 19, 12, "Next Calculation: ", attributeFor(15, 12)); // white on red, to its last blank
+    writeCells(page, 20, 4, "Printing!", attributeFor(21, 0));            // blinking magenta
+    writeCells(page, 21, 70, "          ", attributeFor(7, 4));            // blanks on blue end the row
     return page;
 }
 

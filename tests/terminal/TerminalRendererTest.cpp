@@ -1,3 +1,4 @@
+#include "ScreenText.h"
 #include "TerminalRenderer.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,7 @@ TerminalCapabilities capabilitiesWith(ColorMode mode)
     return capabilities;
 }
 
-void write(Console::Page& page, int row, int column, std::string_view text, std::uint8_t attribute)
-{
-    for (const char character : text) {
-        page.cell(row, column++) = Console::Cell{static_cast<std::uint8_t>(character), attribute};
-    }
-}
+using ScreenSupport::writeCells;
 
 std::size_t count(const std::string& text, std::string_view part)
 {
@@ -38,7 +34,7 @@ TEST(TerminalRendererTest, FirstFrameClearsAndWritesEveryCellThenNothingIsLeftTo
 {
     const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
     Frame frame;
-    write(frame.page, 1, 14, "Tallyrex", attributeFor(14, 0));
+    writeCells(frame.page, 1, 14, "Tallyrex", attributeFor(14, 0));
 
     const std::string first = renderFrame(std::nullopt, frame, capabilities);
 
@@ -55,8 +51,8 @@ TEST(TerminalRendererTest, WhereTheEraseIsBlackTheFirstFrameWritesOnlyWhatIsNot)
     TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
     capabilities.backColorErase = true;
     Frame frame;
-    write(frame.page, 1, 14, "Tallyrex", attributeFor(14, 0));
-    write(frame.page, 3, 1, "  ", attributeFor(7, 1));
+    writeCells(frame.page, 1, 14, "Tallyrex", attributeFor(14, 0));
+    writeCells(frame.page, 3, 1, "  ", attributeFor(7, 1));
 
     EXPECT_EQ(renderFrame(std::nullopt, frame, capabilities),
               "\x1b[0;93;40m\x1b[H\x1b[J\x1b[13CTallyrex\x1b[3H\x1b[44m  " + capabilities.hideCursor);
@@ -82,8 +78,8 @@ TEST(TerminalRendererTest, ChangedLineIsWrittenWithoutTouchingOtherRows)
     const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
     const Frame before;
     Frame after = before;
-    write(after.page, 6, 12, "Next Calculation: ", attributeFor(6, 0));
-    write(after.page, 6, 46, "36.00000", attributeFor(4, 0));
+    writeCells(after.page, 6, 12, "Next Calculation: ", attributeFor(6, 0));
+    writeCells(after.page, 6, 46, "36.00000", attributeFor(4, 0));
 
     const std::string bytes = renderFrame(before, after, capabilities);
 
@@ -115,13 +111,13 @@ TEST_P(TerminalRendererEraseTest, RunsOfBlanksAreErasedWhereTheEraseTakesTheirBa
     capabilities.eraseCharacters = erase.eraseCharacters;
     Frame before;
     before.size = erase.size;
-    write(before.page, 6, 12, "Next Calculation:", attributeFor(6, 0));
-    write(before.page, 6, 49, std::string(16, '\xC4'), attributeFor(6, 0));
-    write(before.page, 6, 74, "0.000", attributeFor(8, 0));
-    write(before.page, 8, 1, std::string(80, ' '), attributeFor(7, 1));
+    writeCells(before.page, 6, 12, "Next Calculation:", attributeFor(6, 0));
+    writeCells(before.page, 6, 49, std::string(16, '\xC4'), attributeFor(6, 0));
+    writeCells(before.page, 6, 74, "0.000", attributeFor(8, 0));
+    writeCells(before.page, 8, 1, std::string(80, ' '), attributeFor(7, 1));
     Frame after = before;
-    write(after.page, 6, 12, std::string(53, ' '), attributeFor(7, 0));
-    write(after.page, 8, 1, std::string(80, ' '), attributeFor(7, 0));
+    writeCells(after.page, 6, 12, std::string(53, ' '), attributeFor(7, 0));
+    writeCells(after.page, 8, 1, std::string(80, ' '), attributeFor(7, 0));
     TerminalState terminal{{30, 30}, Pen{7, 0}, true};
 
     EXPECT_EQ(renderFrame(before, after, capabilities, terminal), erase.bytes);
@@ -156,7 +152,7 @@ TEST(TerminalRendererTest, EraseToTheRowsEndBesideAMarginOnlyOnBlack)
     Frame before;
     before.size = {100, 25};
     Frame after = before;
-    write(after.page, 1, 41, std::string(40, ' '), attributeFor(7, 1)); // a blue bar to the screen's edge
+    writeCells(after.page, 1, 41, std::string(40, ' '), attributeFor(7, 1)); // a blue bar to the screen's edge
     TerminalState terminal{{1, 1}, Pen{7, 0}, true};
 
     // ECH, however long: EL would paint the black margin right of the screen blue.
@@ -243,8 +239,8 @@ TEST(TerminalRendererTest, BlinkingCellsAloneTurnToTheirBackgroundAndBack)
 {
     const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
     Frame visible;
-    write(visible.page, 6, 12, "Printing!", attributeFor(21, 0)); // magenta + 16: blinking
-    write(visible.page, 6, 30, "still", attributeFor(14, 0));
+    writeCells(visible.page, 6, 12, "Printing!", attributeFor(21, 0)); // magenta + 16: blinking
+    writeCells(visible.page, 6, 30, "still", attributeFor(14, 0));
     Frame hidden = visible;
     hidden.blinkVisible = false;
 
@@ -257,7 +253,7 @@ TEST(TerminalRendererTest, BlinkingCellsAloneTurnToTheirBackgroundAndBack)
 TEST(TerminalRendererTest, BlinkingWithoutColoursBlanksTheText)
 {
     Frame visible;
-    write(visible.page, 1, 1, "Hi", attributeFor(21, 0));
+    writeCells(visible.page, 1, 1, "Hi", attributeFor(21, 0));
     Frame hidden = visible;
     hidden.blinkVisible = false;
 
@@ -313,7 +309,7 @@ Prompt promptAt(int row, int column, const TerminalCapabilities& capabilities)
 {
     Prompt prompt;
     prompt.frame.cursor = CursorShape::underline;
-    write(prompt.frame.page, row, 1, "Next Calculation:", attributeFor(14, 0));
+    writeCells(prompt.frame.page, row, 1, "Next Calculation:", attributeFor(14, 0));
     prompt.frame.page.cursorRow = row;
     prompt.frame.page.cursorColumn = column;
     renderFrame(std::nullopt, prompt.frame, capabilities, prompt.terminal);
@@ -387,15 +383,15 @@ TEST(TerminalRendererTest, BlanksCompareByTheirBackgroundAlone)
 {
     const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
     Frame before;
-    write(before.page, 3, 1, "   ", attributeFor(14, 0));
+    writeCells(before.page, 3, 1, "   ", attributeFor(14, 0));
     Frame after;
-    write(after.page, 3, 1, " ", attributeFor(2, 0));
+    writeCells(after.page, 3, 1, " ", attributeFor(2, 0));
     after.page.cell(3, 2) = Console::Cell{0, attributeFor(5, 0)};
-    write(after.page, 3, 3, " ", attributeFor(21, 0)); // blinking
+    writeCells(after.page, 3, 3, " ", attributeFor(21, 0)); // blinking
     after.blinkVisible = false;
     EXPECT_EQ(renderFrame(before, after, capabilities), "");
 
-    write(after.page, 3, 2, " ", attributeFor(14, 1));
+    writeCells(after.page, 3, 2, " ", attributeFor(14, 1));
     EXPECT_EQ(renderFrame(before, after, capabilities), "\x1b[3;2H\x1b[0;37;44m ");
 }
 
@@ -404,7 +400,7 @@ TEST(TerminalRendererTest, GlyphsOutsideAsciiFollowOneAnotherOnceTheirWidthIsKno
     const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
     const Frame before;
     Frame after = before;
-    write(after.page, 1, 14, "\xC4\xC4T", attributeFor(14, 0));
+    writeCells(after.page, 1, 14, "\xC4\xC4T", attributeFor(14, 0));
     TerminalState terminal;
     terminal.glyphWidthsKnown = true;
 
@@ -418,7 +414,7 @@ TEST(TerminalRendererTest, GlyphsOutsideAsciiAreFollowedByACursorMove)
     const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
     const Frame before;
     Frame after = before;
-    write(after.page, 1, 14, "\xF1T", attributeFor(14, 0));
+    writeCells(after.page, 1, 14, "\xF1T", attributeFor(14, 0));
 
     EXPECT_EQ(renderFrame(before, after, capabilities), "\x1b[1;14H\x1b[0;93;40m\xC2\xB1\x1b[15GT");
     TerminalCapabilities withoutColumnAddress = capabilities;
@@ -434,7 +430,7 @@ TEST(TerminalRendererTest, StandInsKeepEveryColumnWhereGlyphsWouldBeWide)
     ascii.utf8 = false;
     const Frame before;
     Frame after = before;
-    write(after.page, 1, 1, "\xF1 Tallyrex \xF1 \xAF\xC4\xC4\x80", attributeFor(14, 0));
+    writeCells(after.page, 1, 1, "\xF1 Tallyrex \xF1 \xAF\xC4\xC4\x80", attributeFor(14, 0));
 
     // "»" and "Ç" are not ambiguous: they keep their glyphs.
     EXPECT_EQ(renderFrame(before, after, wide), "\x1b[H\x1b[0;93;40m+ Tallyrex + \xC2\xBB\x1b[15G--\xC3\x87");

@@ -1,5 +1,6 @@
 // The renderer's frames as a terminal shows them, cell by cell: what the bytes leave
 // in a modelled terminal of each size, with and without back colour erase.
+#include "ScreenText.h"
 #include "TerminalGlyphs.h"
 #include "TerminalModel.h"
 #include "TerminalRenderer.h"
@@ -29,12 +30,7 @@ TerminalCapabilities capabilitiesFor(ColorMode mode, bool backColorErase)
     return capabilities;
 }
 
-void write(Console::Page& page, int row, int column, std::string_view text, std::uint8_t attribute)
-{
-    for (const char character : text) {
-        page.cell(row, column++) = Console::Cell{static_cast<std::uint8_t>(character), attribute};
-    }
-}
+using ScreenSupport::writeCells;
 
 // Something of everything: the title with its glyphs, every foreground on every
 // background, a blinking word, a bar on light grey, the last column; row 25 blank.
@@ -42,17 +38,17 @@ Frame sampleFrame(TerminalSize size)
 {
     Frame frame;
     frame.size = size;
-    write(frame.page, 1, 14, "\xF1 Tallyrex \xF1  VER. 1.23  ", attributeFor(14, 0));
+    writeCells(frame.page, 1, 14, "\xF1 Tallyrex \xF1  VER. 1.23  ", attributeFor(14, 0));
     for (int background = 0; background < 8; ++background) {
         for (int foreground = 0; foreground < 16; ++foreground) {
-            write(frame.page, 3 + background, 1 + 3 * foreground, "A" + std::to_string(foreground % 10),
+            writeCells(frame.page, 3 + background, 1 + 3 * foreground, "A" + std::to_string(foreground % 10),
                   attributeFor(foreground, background));
         }
     }
-    write(frame.page, 12, 12, "Printing!", attributeFor(21, 0));
-    write(frame.page, 14, 1, std::string(80, ' '), attributeFor(1, 7));
-    write(frame.page, 14, 1, "\xF1 Tallyrex \xF1  VER. 1.23 ", attributeFor(1, 7));
-    write(frame.page, 24, 75, "edge\xC4\xC4", attributeFor(6, 0));
+    writeCells(frame.page, 12, 12, "Printing!", attributeFor(21, 0));
+    writeCells(frame.page, 14, 1, std::string(80, ' '), attributeFor(1, 7));
+    writeCells(frame.page, 14, 1, "\xF1 Tallyrex \xF1  VER. 1.23 ", attributeFor(1, 7));
+    writeCells(frame.page, 24, 75, "edge\xC4\xC4", attributeFor(6, 0));
     frame.page.cursorRow = 6;
     frame.page.cursorColumn = 29;
     frame.cursor = CursorShape::underline;
@@ -251,12 +247,12 @@ TEST(TerminalScreenTest, WithoutColoursALightBackgroundIsReverseVideo)
 {
     const TerminalCapabilities capabilities = capabilitiesFor(ColorMode::monochrome, false);
     Frame frame;
-    write(frame.page, 1, 1, std::string(80, ' '), attributeFor(1, 7)); // the help page's title bar
-    write(frame.page, 1, 1, "\xF1 Tallyrex \xF1", attributeFor(1, 7));
-    write(frame.page, 1, 40, "COMMAND", attributeFor(4, 7));
-    write(frame.page, 3, 1, "Operators", attributeFor(15, 0));
-    write(frame.page, 3, 20, "red", attributeFor(0, 4));
-    write(frame.page, 3, 30, "on red", attributeFor(15, 4));
+    writeCells(frame.page, 1, 1, std::string(80, ' '), attributeFor(1, 7)); // the help page's title bar
+    writeCells(frame.page, 1, 1, "\xF1 Tallyrex \xF1", attributeFor(1, 7));
+    writeCells(frame.page, 1, 40, "COMMAND", attributeFor(4, 7));
+    writeCells(frame.page, 3, 1, "Operators", attributeFor(15, 0));
+    writeCells(frame.page, 3, 20, "red", attributeFor(0, 4));
+    writeCells(frame.page, 3, 30, "on red", attributeFor(15, 4));
     TerminalModel terminal(80, 25, capabilities);
     terminal.feed(renderFrame(std::nullopt, frame, capabilities));
 
@@ -300,7 +296,7 @@ TEST_P(TerminalFitTest, RowsAndColumnsLeftOut)
     const FitCase& fit = GetParam();
     Frame frame;
     frame.size = fit.size;
-    write(frame.page, 25, 1, fit.row25Text, fit.row25Attribute);
+    writeCells(frame.page, 25, 1, fit.row25Text, fit.row25Attribute);
     if (fit.cursorOnRow25) {
         frame.page.cursorRow = 25;
         frame.cursor = CursorShape::underline;

@@ -165,12 +165,16 @@ keys "99" C-c
 wait_until "the break message" at 6 29 "99*Break*"
 wait_until "the key request" at 7 1 "Hit any key to return to system"
 # Keys typed during the short pause are dropped: press until one is taken.
-deadline=$((SECONDS + step_timeout_s))
-until [ -e "$work/stty.after.break" ]; do
-    ((SECONDS < deadline)) || fail "no key ended the program after the break"
-    keys k
-    sleep 0.3
-done
+press_until_noted() {
+    local note=$1 what=$2
+    local deadline=$((SECONDS + step_timeout_s))
+    until [ -e "$work/$note" ]; do
+        ((SECONDS < deadline)) || fail "$what"
+        keys k
+        sleep 0.3
+    done
+}
+press_until_noted stty.after.break "no key ended the program after the break"
 wait_until "the second exit status" exits_seen 2
 check "terminal mode as before the break" cmp -s "$work/stty.before" "$work/stty.after.break"
 
@@ -181,12 +185,7 @@ tm resize-window -t test -x 60 -y 20
 wait_until "the size notice" shows "Please enlarge the window to 80x25 or more (now 60x20)."
 # The keys still reach the calculator: Ctrl+C breaks, and a key after the pause ends it.
 keys "7" C-c
-deadline=$((SECONDS + step_timeout_s))
-until [ -e "$work/stty.after.small" ]; do
-    ((SECONDS < deadline)) || fail "Ctrl+C did not end the program in the small window"
-    keys k
-    sleep 0.3
-done
+press_until_noted stty.after.small "Ctrl+C did not end the program in the small window"
 wait_until "the third exit status" exits_seen 3
 check "terminal mode as before" cmp -s "$work/stty.before" "$work/stty.after.small"
 check "the main screen back" [ "$(tm display -p -t test '#{alternate_on}')" = "0" ]

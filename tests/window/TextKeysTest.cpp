@@ -10,20 +10,6 @@
 
 namespace {
 
-// What the keys do in the line editor; a typed character with its byte.
-std::vector<Console::KeyMeaning> meanings(const std::vector<Console::Key>& keys)
-{
-    std::vector<Console::KeyMeaning> meaning;
-    for (const Console::Key& key : keys) {
-        Console::KeyMeaning action = Console::meaningOf(key);
-        if (action.action != Console::EditAction::typeCharacter) {
-            action.character = 0;
-        }
-        meaning.push_back(action);
-    }
-    return meaning;
-}
-
 // A key script, with {Bell} for a character the console has no byte for.
 std::vector<Console::KeyMeaning> meaningsOf(std::string script)
 {
@@ -38,7 +24,7 @@ std::vector<Console::KeyMeaning> meaningsOf(std::string script)
         keys.push_back(Console::namedKey(Console::KeyName::unusable));
         script.erase(0, bell + 6);
     }
-    return meanings(keys);
+    return ScreenSupport::editMeanings(keys);
 }
 
 struct TextCase {
@@ -64,7 +50,7 @@ const std::vector<TextCase> pasteCases{
 TEST(PastedText, FollowsTheTerminalsPasteRules)
 {
     for (const TextCase& paste : pasteCases) {
-        EXPECT_EQ(meanings(keysOfPaste(paste.text)), meaningsOf(paste.keys)) << paste.name;
+        EXPECT_EQ(ScreenSupport::editMeanings(keysOfPaste(paste.text)), meaningsOf(paste.keys)) << paste.name;
     }
 }
 
@@ -91,7 +77,7 @@ const std::vector<TextCase> typedCases{
 TEST(TypedText, EachCharacterAsItsByte)
 {
     for (const TextCase& typed : typedCases) {
-        EXPECT_EQ(meanings(keysOfTypedText(typed.text)), meaningsOf(typed.keys)) << typed.name;
+        EXPECT_EQ(ScreenSupport::editMeanings(keysOfTypedText(typed.text)), meaningsOf(typed.keys)) << typed.name;
     }
 }
 

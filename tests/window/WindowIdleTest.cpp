@@ -102,10 +102,10 @@ TEST_F(WindowIdleTest, APhaseOrAChangeRedrawsOnlyItsRows)
     EXPECT_EQ(display->drawCounts().rowsUploaded, before.rowsUploaded + 2);
 }
 
-// The window's waits on the fixture's clock, which moves only as they do: a wait
-// that times out moves it on by its timeout and is a wake-up; the key the test
-// waits for is an Enter that comes when the clock reaches keyDue.
-class WindowWakeUpTest : public WindowFixture {
+// At the same prompt, the window's waits on the fixture's clock, which moves only
+// as they do: a wait that times out moves it on by its timeout and is a wake-up;
+// the key the test waits for is an Enter that comes when the clock reaches keyDue.
+class WindowWakeUpTest : public WindowIdleTest {
 protected:
     WindowWakeUpTest()
     {
@@ -117,16 +117,6 @@ protected:
         video.WaitEvent = [](SDL_Event* event) { return current->waitFor(*event, std::nullopt); };
     }
     ~WindowWakeUpTest() override { current = nullptr; }
-
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        Console::attach(*display, *keyboard, false);
-        Console::setPages(0);
-        Console::moveTo(5, 1);
-        Console::write("Next Calculation: ");
-        Console::pause(0);
-    }
 
     void writeBlinking()
     {

@@ -101,20 +101,7 @@ const std::vector<KeyCase> keyCases{
 
 using WindowKeysTest = WindowFixture;
 
-// What keys do in the line editor, and the character they type: a pasted tab is the
-// tab byte, the Tab key its name, and both act alike.
-std::vector<Console::KeyMeaning> meanings(const std::vector<Console::Key>& keys)
-{
-    std::vector<Console::KeyMeaning> meaning;
-    for (const Console::Key& key : keys) {
-        Console::KeyMeaning action = Console::meaningOf(key);
-        if (action.action != Console::EditAction::typeCharacter) {
-            action.character = 0;
-        }
-        meaning.push_back(action);
-    }
-    return meaning;
-}
+using ScreenSupport::editMeanings;
 
 std::vector<Console::Key> expectedKeys(const std::string& script)
 {
@@ -229,7 +216,7 @@ TEST_F(WindowKeysTest, ShiftInsPastesTheClipboardByThePasteRules)
 {
     testSdl().video.SetClipboardText("  12*3\r\n\r\n\x1b[A7/8\n   \n\t5");
     pushKey(SDLK_INSERT, KMOD_LSHIFT);
-    EXPECT_EQ(meanings(typedKeys()), meanings(expectedKeys("  12*3{Enter}[A7/8{Enter}{Tab}5")));
+    EXPECT_EQ(editMeanings(typedKeys()), editMeanings(expectedKeys("  12*3{Enter}[A7/8{Enter}{Tab}5")));
 }
 
 TEST_F(WindowKeysTest, MiddleButtonPastesThePrimarySelection)

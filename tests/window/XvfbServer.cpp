@@ -15,42 +15,14 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
+
+using ProgramSession::environmentWith;
+using ProgramSession::pointersTo;
 
 using Clock = std::chrono::steady_clock;
 
 constexpr auto serverStart = std::chrono::seconds(20);
-
-std::vector<char*> pointersTo(std::vector<std::string>& words)
-{
-    std::vector<char*> pointers;
-    pointers.reserve(words.size() + 1);
-    for (std::string& word : words) {
-        pointers.push_back(word.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// The test's environment with these entries set, or taken out where they have no value.
-std::vector<std::string> environmentWith(const Environment& entries)
-{
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text(*entry);
-        if (!entries.contains(text.substr(0, text.find('=')))) {
-            environment.push_back(text);
-        }
-    }
-    for (const auto& [name, value] : entries) {
-        if (value) {
-            environment.push_back(name + "=" + *value);
-        }
-    }
-    return environment;
-}
 
 pid_t spawn(std::vector<std::string> argv, std::vector<std::string> environment, int outputFd, int keptFd = -1)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramSession.h"
 #include "ReferenceFrame.h"
 
 #include <chrono>
@@ -9,8 +10,7 @@
 #include <sys/types.h>
 #include <vector>
 
-// Entries of a child's environment: a value, or none to take the entry out.
-using Environment = std::map<std::string, std::optional<std::string>>;
+using ProgramSession::Environment;
 
 // A private X server (Xvfb) on a display number of its own choosing, with the X
 // tools that type into it (xdotool) and photograph it (xwd).
