@@ -1,8 +1,8 @@
 #include "AudioOutput.h"
 
+#include "LockingDisplay.h"
 #include "SdlAudioFunctions.h"
 #include "SdlLibrary.h"
-#include "SharedDisplay.h"
 #include "ToneClock.h"
 #include "ToneQueue.h"
 #include "ToneRenderer.h"
@@ -68,7 +68,7 @@ struct Output {
     SDL_AudioDeviceID device = 0; // in Mode::sound
     std::optional<SdlAudioFunctions> sdl; // from the first device on
 
-    SharedDisplay display;                                                 // thread-safe itself
+    LockingDisplay display;                                                // thread-safe itself
     ToneRenderer renderer{preferredSampleRateHz, [this] { noteChange(); }}; // thread-safe itself
     std::thread opener;
     std::thread controller;

@@ -6,9 +6,9 @@
 
 // A display that a second thread may ring: every call holds one lock, so a bell
 // rung from the audio output's thread never falls into the console's drawing.
-class SharedDisplay final : public Console::Display {
+class LockingDisplay final : public Console::Display {
 public:
-    explicit SharedDisplay(Console::Display& display) : display_(display) {}
+    explicit LockingDisplay(Console::Display& display) : display_(display) {}
 
     int pageCount() const override;
     void enterTextMode() override;

@@ -1,48 +1,48 @@
-#include "SharedDisplay.h"
+#include "LockingDisplay.h"
 
-int SharedDisplay::pageCount() const
+int LockingDisplay::pageCount() const
 {
     const std::lock_guard lock(mutex_);
     return display_.pageCount();
 }
 
-void SharedDisplay::enterTextMode()
+void LockingDisplay::enterTextMode()
 {
     const std::lock_guard lock(mutex_);
     display_.enterTextMode();
 }
 
-void SharedDisplay::refresh(const Console::Screen& screen)
+void LockingDisplay::refresh(const Console::Screen& screen)
 {
     const std::lock_guard lock(mutex_);
     display_.refresh(screen);
 }
 
-void SharedDisplay::showCursor(Console::CursorShape shape)
+void LockingDisplay::showCursor(Console::CursorShape shape)
 {
     const std::lock_guard lock(mutex_);
     display_.showCursor(shape);
 }
 
-void SharedDisplay::ringBell()
+void LockingDisplay::ringBell()
 {
     const std::lock_guard lock(mutex_);
     display_.ringBell();
 }
 
-void SharedDisplay::pause(int durationMs)
+void LockingDisplay::pause(int durationMs)
 {
     const std::lock_guard lock(mutex_);
     display_.pause(durationMs);
 }
 
-bool SharedDisplay::pauseUntilReadable(int fd, int durationMs)
+bool LockingDisplay::pauseUntilReadable(int fd, int durationMs)
 {
     const std::lock_guard lock(mutex_);
     return display_.pauseUntilReadable(fd, durationMs);
 }
 
-void SharedDisplay::restore()
+void LockingDisplay::restore()
 {
     const std::lock_guard lock(mutex_);
     display_.restore();
