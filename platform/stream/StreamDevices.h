@@ -39,6 +39,12 @@ public:
     void showCursor(Console::CursorShape) override {}
     void ringBell() override {}
     void pause(int) override;
+    // Nothing is in view to wait with: the caller does the waiting.
+    bool pauseUntilReadable(int /*fd*/, int durationMs) override
+    {
+        pause(durationMs);
+        return false;
+    }
     void restore() override;
 
     // After restore: the errno of a failed write, or 0. A reader that has gone is no

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <poll.h>
 #include <string_view>
 
 namespace {
@@ -156,6 +157,25 @@ void WindowDisplay::ringBell()
 }
 
 void WindowDisplay::pause(int durationMs) { wait(false, now() + std::chrono::milliseconds(durationMs)); }
+
+// SDL's event wait cannot watch a descriptor: the window looks at it between short
+// waits, for as long as the pause lasts (a print's, a few seconds at most).
+bool WindowDisplay::pauseUntilReadable(int fd, int durationMs)
+{
+    constexpr auto lookEvery = std::chrono::milliseconds(10);
+    const Clock::time_point deadline = now() + std::chrono::milliseconds(durationMs);
+    for (;;) {
+        pollfd watched{fd, POLLIN, 0};
+        if (poll(&watched, 1, 0) > 0) {
+            return true;
+        }
+        const Clock::time_point current = now();
+        if (restored_ || current >= deadline) {
+            return false;
+        }
+        wait(false, std::min(deadline, current + lookEvery));
+    }
+}
 
 void WindowDisplay::restore()
 {

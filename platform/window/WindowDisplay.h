@@ -68,6 +68,7 @@ public:
     // Safe from any thread.
     void ringBell() override;
     void pause(int durationMs) override;
+    bool pauseUntilReadable(int fd, int durationMs) override;
     // Closes the window; SDL's video stays until the display is destroyed, after
     // the tones' audio has ended.
     void restore() override;

@@ -64,7 +64,9 @@ enum class CursorShape : std::uint8_t {
     block,     // insert mode: half-height block
 };
 
-// A text display of 80 by 25 cells. It starts with the cursor hidden.
+// A text display of 80 by 25 cells. It starts with the cursor hidden. Every call is
+// the display's own to answer: a wrapper that fell back on a default would do what
+// the display inside does not (PassingDisplay.h hands them all on).
 class Display {
 public:
     virtual ~Display() = default;
@@ -81,12 +83,8 @@ public:
     // Waits durationMs with the display as it was last refreshed.
     virtual void pause(int durationMs) = 0;
     // pause, ended early once fd is readable; true when fd ended it. A display
-    // that cannot watch a descriptor pauses in full and says false.
-    virtual bool pauseUntilReadable(int /*fd*/, int durationMs)
-    {
-        pause(durationMs);
-        return false;
-    }
+    // that cannot watch a descriptor pauses as pause does and says false.
+    virtual bool pauseUntilReadable(int fd, int durationMs) = 0;
     // Puts back the display mode, shown page and cursor shape found at start.
     virtual void restore() = 0;
 };

@@ -22,6 +22,11 @@ public:
     void showCursor(CursorShape shape) override;
     void ringBell() override { ++bellCount; }
     void pause(int durationMs) override { pausesMs.push_back(durationMs); }
+    bool pauseUntilReadable(int /*fd*/, int durationMs) override
+    {
+        pause(durationMs);
+        return false;
+    }
     void restore() override { ++restoreCount; }
 
     int textModeSwitches = 0;

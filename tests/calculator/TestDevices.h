@@ -25,6 +25,7 @@ public:
     void showCursor(Console::CursorShape /*shape*/) override {}
     void ringBell() override {}
     void pause(int /*durationMs*/) override {}
+    bool pauseUntilReadable(int /*fd*/, int /*durationMs*/) override { return false; }
     void restore() override { ++restores; }
 
     int offeredPages = 2;

@@ -239,6 +239,7 @@ public:
     void showCursor(Console::CursorShape) override {}
     void ringBell() override { toneSoundedAtBell = Tone::busy(); }
     void pause(int) override {}
+    bool pauseUntilReadable(int /*fd*/, int /*durationMs*/) override { return false; }
     void restore() override {}
 
     std::optional<bool> toneSoundedAtBell;

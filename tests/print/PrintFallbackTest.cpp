@@ -187,6 +187,36 @@ TEST_F(APrintThatWentNowhere, SoundsTheFaultToneAndIsToldAfterTheScreenIsPutBack
     EXPECT_GT(message, leftScreen) << screen;
 }
 
+// A job that ends at once lets the calculator go on once the notice has had its
+// second, on a terminal as well as with the bell kept quiet, not at the job's
+// deadline (4 s): every display wakes for the job's news.
+class APrintThatEndsAtOnce : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(APrintThatEndsAtOnce, LetsTheCalculatorGoOnAtOnce)
+{
+    const TemporaryDirectory home;
+    RunningProgram program(RunningProgram::On::terminal, withoutPrinter(closedPort(), home.path()), GetParam());
+    ASSERT_TRUE(program.waitForOutput("Next Calculation", 20s));
+    const auto typed = std::chrono::steady_clock::now();
+    program.type("/\r");
+    ASSERT_TRUE(program.waitForOutput("Printing!", 20s));
+    const std::size_t notice = program.output().rfind("Printing!");
+    ASSERT_TRUE(program.waitForOutput("Next Calculation", 20s, notice));
+    const auto noticeShown = std::chrono::steady_clock::now() - typed;
+    EXPECT_GE(noticeShown, 1s);
+    EXPECT_LT(noticeShown, 3s);
+    program.type("\r\r");
+    const auto end = program.waitForEnd(20s);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, APrintThatEndsAtOnce,
+                         testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-q"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>>& run) {
+                             return run.param.empty() ? std::string("with_the_bell") : std::string("quiet");
+                         });
+
 // No library, no job: as without a server, the page goes to the prints file.
 TEST(PrintFallback, WithoutLibcupsThePageGoesToThePrintsFile)
 {

@@ -17,10 +17,12 @@
 using ProgramSession::environmentWith;
 using ProgramSession::pointersTo;
 
-RunningProgram::RunningProgram(On on, const std::map<std::string, std::optional<std::string>>& environment)
+RunningProgram::RunningProgram(On on, const std::map<std::string, std::optional<std::string>>& environment,
+                               const std::vector<std::string>& arguments)
 {
     auto changes = environment;
     std::vector<std::string> words{TALLYREX_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv = pointersTo(words);
     if (on == On::pipes) {
         std::vector<std::string> entries = environmentWith(changes);
@@ -143,10 +145,10 @@ std::string RunningProgram::output()
     return output_;
 }
 
-bool RunningProgram::waitForOutput(std::string_view text, std::chrono::milliseconds wait)
+bool RunningProgram::waitForOutput(std::string_view text, std::chrono::milliseconds wait, std::size_t from)
 {
     std::unique_lock lock(mutex_);
-    return written_.wait_for(lock, wait, [&] { return output_.find(text) != std::string::npos; });
+    return written_.wait_for(lock, wait, [&] { return output_.find(text, from) != std::string::npos; });
 }
 
 void RunningProgram::takeOutput()

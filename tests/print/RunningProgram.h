@@ -9,6 +9,7 @@
 #include <string_view>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
 
 // The program running while the test acts on it: typed at, signalled, its terminal
 // hung up, its end awaited. On pipes its output goes nowhere; on a terminal (a
@@ -18,7 +19,8 @@ public:
     enum class On { pipes, terminal };
 
     // environment: added to the test's own, or (no value) taken out of it.
-    RunningProgram(On on, const std::map<std::string, std::optional<std::string>>& environment);
+    RunningProgram(On on, const std::map<std::string, std::optional<std::string>>& environment,
+                   const std::vector<std::string>& arguments = {});
     ~RunningProgram(); // a program still running is killed
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -36,9 +38,10 @@ public:
     // None while it still runs after the wait.
     std::optional<End> waitForEnd(std::chrono::milliseconds wait);
 
-    // On a terminal: what it has written so far, and a wait until it has written text.
+    // On a terminal: what it has written so far, and a wait until it has written text
+    // (from this offset of the output on).
     std::string output();
-    bool waitForOutput(std::string_view text, std::chrono::milliseconds wait);
+    bool waitForOutput(std::string_view text, std::chrono::milliseconds wait, std::size_t from = 0);
 
 private:
     void takeOutput();

@@ -43,6 +43,7 @@ public:
     }
     void ringBell() override {}
     void pause(int /*durationMs*/) override {}
+    bool pauseUntilReadable(int /*fd*/, int /*durationMs*/) override { return false; }
     void restore() override {}
 
     std::vector<Frame> frames;
