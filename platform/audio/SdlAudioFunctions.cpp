@@ -9,11 +9,10 @@ std::optional<SdlAudioFunctions> loadSdlAudio()
     if (sdl.library == nullptr) {
         return std::nullopt;
     }
-#define TALLYREX_FIND(name) SdlLibrary::find(sdl.library, sdl.name, "SDL_" #name)
-    const bool found = TALLYREX_FIND(InitSubSystem) && TALLYREX_FIND(QuitSubSystem) &&
-                       TALLYREX_FIND(OpenAudioDevice) && TALLYREX_FIND(PauseAudioDevice) &&
-                       TALLYREX_FIND(CloseAudioDevice) && TALLYREX_FIND(TLSCleanup);
-#undef TALLYREX_FIND
+    bool found = true;
+#define TALLYREX_SDL_NEEDED(name) found = SdlLibrary::find(sdl.library, sdl.name, "SDL_" #name) && found;
+    TALLYREX_SDL_AUDIO_FUNCTIONS(TALLYREX_SDL_NEEDED)
+#undef TALLYREX_SDL_NEEDED
     if (!found) {
         return std::nullopt;
     }

@@ -4,15 +4,21 @@
 
 #include <optional>
 
-// The SDL functions the tones call, from the library as loaded at run time; each
-// one is named and typed as in SDL's header.
+// The SDL functions the tones call, one entry each, named as in SDL's header
+// without its prefix. The table below and its lookup are both made from this list.
+#define TALLYREX_SDL_AUDIO_FUNCTIONS(needed) \
+    needed(InitSubSystem) \
+    needed(QuitSubSystem) \
+    needed(OpenAudioDevice) \
+    needed(PauseAudioDevice) \
+    needed(CloseAudioDevice) \
+    needed(TLSCleanup)
+
+// The functions from the library as loaded at run time, each typed as in SDL's header.
 struct SdlAudioFunctions {
-    decltype(&::SDL_InitSubSystem) InitSubSystem;
-    decltype(&::SDL_QuitSubSystem) QuitSubSystem;
-    decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
-    decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
-    decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
-    decltype(&::SDL_TLSCleanup) TLSCleanup;
+#define TALLYREX_SDL_MEMBER(name) decltype(&::SDL_##name) name;
+    TALLYREX_SDL_AUDIO_FUNCTIONS(TALLYREX_SDL_MEMBER)
+#undef TALLYREX_SDL_MEMBER
     void* library;
 };
 

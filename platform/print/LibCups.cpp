@@ -21,20 +21,10 @@ std::optional<LibCups> load()
         return std::nullopt;
     }
     LibCups cups{};
-    const bool complete =
-        find(library, cups.cupsSetPasswordCB2, "cupsSetPasswordCB2") && find(library, cups.cupsServer, "cupsServer") &&
-        find(library, cups.ippPort, "ippPort") && find(library, cups.cupsEncryption, "cupsEncryption") &&
-        find(library, cups.httpConnect2, "httpConnect2") && find(library, cups.httpClose, "httpClose") &&
-        find(library, cups.cupsGetNamedDest, "cupsGetNamedDest") &&
-        find(library, cups.cupsFreeDests, "cupsFreeDests") && find(library, cups.cupsGetOption, "cupsGetOption") &&
-        find(library, cups.cupsAddOption, "cupsAddOption") && find(library, cups.cupsFreeOptions, "cupsFreeOptions") &&
-        find(library, cups.cupsCreateJob, "cupsCreateJob") &&
-        find(library, cups.cupsStartDocument, "cupsStartDocument") &&
-        find(library, cups.cupsWriteRequestData, "cupsWriteRequestData") &&
-        find(library, cups.cupsGetResponse, "cupsGetResponse") &&
-        find(library, cups.ippGetStatusCode, "ippGetStatusCode") && find(library, cups.ippDelete, "ippDelete") &&
-        find(library, cups.cupsCancelJob2, "cupsCancelJob2") &&
-        find(library, cups.cupsLastErrorString, "cupsLastErrorString");
+    bool complete = true;
+#define TALLYREX_LIBCUPS_NEEDED(name) complete = find(library, cups.name, #name) && complete;
+    TALLYREX_LIBCUPS_FUNCTIONS(TALLYREX_LIBCUPS_NEEDED)
+#undef TALLYREX_LIBCUPS_NEEDED
     if (!complete) {
         return std::nullopt;
     }

@@ -2,28 +2,35 @@
 
 #include <cups/cups.h>
 
+// The functions of libcups the print job calls, one entry each, named as in its
+// headers. The table below and its lookup are both made from this one list.
+#define TALLYREX_LIBCUPS_FUNCTIONS(needed) \
+    needed(cupsSetPasswordCB2) \
+    needed(cupsServer) \
+    needed(ippPort) \
+    needed(cupsEncryption) \
+    needed(httpConnect2) \
+    needed(httpClose) \
+    needed(cupsGetNamedDest) \
+    needed(cupsFreeDests) \
+    needed(cupsGetOption) \
+    needed(cupsAddOption) \
+    needed(cupsFreeOptions) \
+    needed(cupsCreateJob) \
+    needed(cupsStartDocument) \
+    needed(cupsWriteRequestData) \
+    needed(cupsGetResponse) \
+    needed(ippGetStatusCode) \
+    needed(ippDelete) \
+    needed(cupsCancelJob2) \
+    needed(cupsLastErrorString)
+
 // libcups, loaded with dlopen by the print job process when it starts: the
 // calculator itself never maps it, nor its GnuTLS, Kerberos and the rest.
 struct LibCups {
-    decltype(&::cupsSetPasswordCB2) cupsSetPasswordCB2;
-    decltype(&::cupsServer) cupsServer;
-    decltype(&::ippPort) ippPort;
-    decltype(&::cupsEncryption) cupsEncryption;
-    decltype(&::httpConnect2) httpConnect2;
-    decltype(&::httpClose) httpClose;
-    decltype(&::cupsGetNamedDest) cupsGetNamedDest;
-    decltype(&::cupsFreeDests) cupsFreeDests;
-    decltype(&::cupsGetOption) cupsGetOption;
-    decltype(&::cupsAddOption) cupsAddOption;
-    decltype(&::cupsFreeOptions) cupsFreeOptions;
-    decltype(&::cupsCreateJob) cupsCreateJob;
-    decltype(&::cupsStartDocument) cupsStartDocument;
-    decltype(&::cupsWriteRequestData) cupsWriteRequestData;
-    decltype(&::cupsGetResponse) cupsGetResponse;
-    decltype(&::ippGetStatusCode) ippGetStatusCode;
-    decltype(&::ippDelete) ippDelete;
-    decltype(&::cupsCancelJob2) cupsCancelJob2;
-    decltype(&::cupsLastErrorString) cupsLastErrorString;
+#define TALLYREX_LIBCUPS_MEMBER(name) decltype(&::name) name;
+    TALLYREX_LIBCUPS_FUNCTIONS(TALLYREX_LIBCUPS_MEMBER)
+#undef TALLYREX_LIBCUPS_MEMBER
 };
 
 // The library as the package depends on it, libcups2's.

@@ -4,61 +4,64 @@
 
 #include <optional>
 
-// The SDL functions the window calls, from the library as loaded at run time; each
-// one is named and typed as in SDL's header. A test may put its own in place of
-// any of them before the window opens.
+// The SDL functions the window calls, one entry each, named as in SDL's header
+// without its prefix: `needed` where the window cannot open without it, `optional`
+// where a library without it is still enough (the entry is then null). The table
+// below and its lookup are both made from this one list.
+#define TALLYREX_SDL_VIDEO_FUNCTIONS(needed, optional) \
+    /* The video's start and end. */ \
+    needed(InitSubSystem) \
+    needed(QuitSubSystem) \
+    needed(GetError) \
+    needed(SetHint) \
+    needed(GetHint) \
+    needed(GetCurrentVideoDriver) \
+    needed(GetDisplayUsableBounds) \
+    /* The window. */ \
+    needed(CreateWindow) \
+    needed(DestroyWindow) \
+    needed(SetWindowMinimumSize) \
+    needed(GetWindowFlags) \
+    needed(SetWindowFullscreen) \
+    /* Drawing. */ \
+    needed(CreateRenderer) \
+    needed(DestroyRenderer) \
+    needed(GetRendererInfo) \
+    needed(GL_GetProcAddress) \
+    needed(RenderSetLogicalSize) \
+    needed(RenderSetIntegerScale) \
+    needed(SetRenderDrawColor) \
+    needed(RenderClear) \
+    needed(RenderCopy) \
+    needed(RenderPresent) \
+    needed(GetRendererOutputSize) \
+    needed(RenderReadPixels) \
+    needed(CreateTexture) \
+    needed(DestroyTexture) \
+    needed(SetTextureScaleMode) \
+    needed(UpdateTexture) \
+    /* Events and typing. */ \
+    needed(RegisterEvents) \
+    needed(PushEvent) \
+    needed(PollEvent) \
+    needed(WaitEvent) \
+    needed(WaitEventTimeout) \
+    needed(StartTextInput) \
+    needed(StopTextInput) \
+    /* The clipboard. The primary selection came with SDL 2.26: in an older library */ \
+    /* the middle button pastes the clipboard instead. */ \
+    needed(GetClipboardText) \
+    needed(SetClipboardText) \
+    optional(GetPrimarySelectionText) \
+    optional(SetPrimarySelectionText) \
+    needed(free)
+
+// The functions from the library as loaded at run time, each typed as in SDL's
+// header. A test may put its own in place of any of them before the window opens.
 struct SdlVideoFunctions {
-    // The video's start and end.
-    decltype(&::SDL_InitSubSystem) InitSubSystem;
-    decltype(&::SDL_QuitSubSystem) QuitSubSystem;
-    decltype(&::SDL_GetError) GetError;
-    decltype(&::SDL_SetHint) SetHint;
-    decltype(&::SDL_GetHint) GetHint;
-    decltype(&::SDL_GetCurrentVideoDriver) GetCurrentVideoDriver;
-    decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds;
-
-    // The window.
-    decltype(&::SDL_CreateWindow) CreateWindow;
-    decltype(&::SDL_DestroyWindow) DestroyWindow;
-    decltype(&::SDL_SetWindowMinimumSize) SetWindowMinimumSize;
-    decltype(&::SDL_GetWindowFlags) GetWindowFlags;
-    decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen;
-
-    // Drawing.
-    decltype(&::SDL_CreateRenderer) CreateRenderer;
-    decltype(&::SDL_DestroyRenderer) DestroyRenderer;
-    decltype(&::SDL_GetRendererInfo) GetRendererInfo;
-    decltype(&::SDL_GL_GetProcAddress) GL_GetProcAddress;
-    decltype(&::SDL_RenderSetLogicalSize) RenderSetLogicalSize;
-    decltype(&::SDL_RenderSetIntegerScale) RenderSetIntegerScale;
-    decltype(&::SDL_SetRenderDrawColor) SetRenderDrawColor;
-    decltype(&::SDL_RenderClear) RenderClear;
-    decltype(&::SDL_RenderCopy) RenderCopy;
-    decltype(&::SDL_RenderPresent) RenderPresent;
-    decltype(&::SDL_GetRendererOutputSize) GetRendererOutputSize;
-    decltype(&::SDL_RenderReadPixels) RenderReadPixels;
-    decltype(&::SDL_CreateTexture) CreateTexture;
-    decltype(&::SDL_DestroyTexture) DestroyTexture;
-    decltype(&::SDL_SetTextureScaleMode) SetTextureScaleMode;
-    decltype(&::SDL_UpdateTexture) UpdateTexture;
-
-    // Events and typing.
-    decltype(&::SDL_RegisterEvents) RegisterEvents;
-    decltype(&::SDL_PushEvent) PushEvent;
-    decltype(&::SDL_PollEvent) PollEvent;
-    decltype(&::SDL_WaitEvent) WaitEvent;
-    decltype(&::SDL_WaitEventTimeout) WaitEventTimeout;
-    decltype(&::SDL_StartTextInput) StartTextInput;
-    decltype(&::SDL_StopTextInput) StopTextInput;
-
-    // The clipboard. The primary selection came with SDL 2.26: null in an older
-    // library, where the middle button pastes the clipboard instead.
-    decltype(&::SDL_GetClipboardText) GetClipboardText;
-    decltype(&::SDL_SetClipboardText) SetClipboardText;
-    decltype(&::SDL_GetPrimarySelectionText) GetPrimarySelectionText;
-    decltype(&::SDL_SetPrimarySelectionText) SetPrimarySelectionText;
-    decltype(&::SDL_free) free;
-
+#define TALLYREX_SDL_MEMBER(name) decltype(&::SDL_##name) name;
+    TALLYREX_SDL_VIDEO_FUNCTIONS(TALLYREX_SDL_MEMBER, TALLYREX_SDL_MEMBER)
+#undef TALLYREX_SDL_MEMBER
     void* library;
 };
 
