@@ -84,9 +84,8 @@ constexpr HelpWrite helpPage[] = {
 
 void showHelp()
 {
-    // 1. Page 1 comes into view; a display without it keeps page 0.
+    // Page 1 comes into view; a display without it keeps page 0.
     step([] { Console::setPages(1); });
-    // 2. The page.
     for (const HelpWrite& write : helpPage) {
         Console::setColor(write.foreground, write.background);
         if (write.endsLine) {
@@ -95,10 +94,10 @@ void showHelp()
             Console::write(write.text);
         }
     }
-    // 3. Whatever is typed only closes the page.
+    // Whatever is typed only closes the page.
     Console::setColor(6, 0);
     Console::readLine("Press <rtn> to Continue ");
-    // 4. and 5. Page 1 is left blank, and the main screen is back as it was.
+    // Page 1 is left blank, and the main screen is back as it was.
     Console::clear();
     Console::setPages(0);
 }

@@ -47,26 +47,26 @@ float parsed(std::string_view text) { return NumberText::toSingle(NumberText::pa
 Next interpretLine(CalculatorState& c)
 {
     std::string& line = c.inputLine;
-    // 1. Erase the prompt row.
+    // The prompt row is erased first, whatever the line turns out to be.
     Console::setColor(6, 0);
     Console::moveTo(whole(c.calcRow + 1), 4);
     Console::writeLine(std::string(41, ' '));
     Console::setColor(4, 0);
     Console::moveTo(whole(c.calcRow + 1), Layout::resultColumn);
     Console::writeLine(std::string(22, ' '));
-    // 2. and 3. A "/" at either end of a longer line is refused.
+    // A "/" at either end of a longer line is refused.
     if (line.size() > 1 && line.front() == '/') {
         return refuse();
     }
     if (line.size() > 1 && line.back() == '/') {
         return refuse();
     }
-    // 4. A trailing "-" negates: "12-" is "-12".
+    // A trailing "-" negates: "12-" is "-12".
     if (line.size() > 1 && line.back() == '-') {
         line.pop_back();
         line.insert(line.begin(), '-');
     }
-    // 5. to 9. The commands.
+    // The commands.
     if (line == ".") {
         showHelp();
         return Next::promptForCalculation;
@@ -93,7 +93,7 @@ Next interpretLine(CalculatorState& c)
     // operator is looked for only in the typed part between them.
     std::size_t typedFrom = 0;
     std::size_t typedTo = line.size();
-    // 10. A final "." after an operator stands for the memory.
+    // A final "." after an operator stands for the memory.
     if (line.size() > 1 && line.back() == '.' && c.memory > 0) {
         if (!belowZeroDigit(line[line.size() - 2])) {
             return refuse();
@@ -102,7 +102,7 @@ Next interpretLine(CalculatorState& c)
         line.replace(typedTo, 1, NumberText::toText(c.memory));
         c.equalsColor = 9;
     }
-    // 11. So does a leading "." before one.
+    // So does a leading "." before one, in the line as the final "." may have left it.
     if (c.memory > 0 && line.size() > 1 && line.front() == '.' && belowZeroDigit(line[1])) {
         const std::string memoryText = NumberText::toText(c.memory);
         line = memoryText + line.substr(1);
@@ -110,38 +110,38 @@ Next interpretLine(CalculatorState& c)
         typedTo += memoryText.size() - 1;
         c.equalsColor = 9;
     }
-    // 12. The first operator makes a calculation of the numbers around it.
+    // The first operator makes a calculation of the numbers around it.
     const std::size_t found = line.find_first_of("*/+-", typedFrom);
     const std::size_t p = found < typedTo ? found : std::string::npos;
     if (p != std::string::npos) {
-        // 12.1
         c.operatorText = line.substr(p, 1);
-        // 12.2 and 12.3: a number that does not fit leaves the old operand.
+        // A number that does not fit leaves the old operand.
         step([&] { c.operandA = parsed(std::string_view(line).substr(0, p)); });
         step([&] { c.operandB = parsed(std::string_view(line).substr(p + 1)); });
-        // 12.4: a division by zero or an overflow leaves the old result.
+        // A division by zero or an overflow leaves the old result.
         const Operation operation = operationFor(line[p]);
         c.inputColor = operation.inputColor;
         c.resultColor = operation.resultColor;
         step([&] { c.result = NumberText::toSingle(operation.compute(c.operandA, c.operandB)); });
-        // 12.5
+        // The " = " is written even when the result faulted: the old result is shown and totalled.
         Console::setColor(whole(c.equalsColor), std::nullopt);
         Console::moveTo(whole(c.calcRow), Layout::equalsColumn);
         Console::writeLine(" = ");
-        // 12.6: a total that would overflow stays as it was.
+        // A total that would overflow stays as it was.
         step([&] { c.runningTotal = NumberText::toSingle(NumberText::add(c.runningTotal, c.result)); });
-        // 12.7
+        // A memory reference's colour is for its own calculation only.
         c.equalsColor = 15;
-        // 12.8: the tape records the operands as they now stand.
+        // The tape records the operands as they now stand, old values of faulted ones included.
         line = NumberText::toText(c.operandA) + c.operatorText + NumberText::toText(c.operandB);
     } else {
-        // 13. A number followed by "." goes into the memory.
+        // A number followed by "." goes into the memory: shown empty, the memory takes the line's number.
         if (!line.empty() && line.back() == '.') {
             c.memory = 0;
             showMemory(c);
             return Next::promptForCalculation;
         }
-        // 14. A plain number is added to the total.
+        // A plain number is added to the total; a line ending below "0" computes nothing
+        // and keeps the colours and result from before.
         if (!line.empty() && aboveSlash(line.back())) {
             step([&] { c.result = parsed(line); });
             line += "+";
@@ -150,7 +150,7 @@ Next interpretLine(CalculatorState& c)
             c.inputColor = 10;
         }
     }
-    // 15. The calculation line.
+    // The calculation line: the result, the label, and the text ending before the " = ".
     Console::setColor(whole(c.resultColor), 0);
     Console::moveTo(whole(c.calcRow), Layout::resultColumn);
     NumberText::formatPicture(resultPicture, c.result);
@@ -158,11 +158,10 @@ Next interpretLine(CalculatorState& c)
     Console::moveTo(whole(c.calcRow), Layout::labelColumn);
     Console::write("Calculation: ");
     Console::setColor(whole(c.inputColor), 0);
-    // 15.3: a text of 44 characters or more cannot end in column 43 and is written
-    // from behind the label instead.
+    // A text of 44 characters or more cannot end in column 43 and is written from
+    // behind the label instead.
     step([&] { Console::moveTo(std::nullopt, Layout::equalsColumn - static_cast<int>(line.size())); });
     Console::writeLine(line);
-    // 16.
     c.history[static_cast<std::size_t>(whole(c.calcRow))] = line;
     tellTapeOfLine(c);
     c.calcRow = c.calcRow + 1;

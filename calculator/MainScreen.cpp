@@ -41,80 +41,80 @@ void alertAndResume()
 
 Next drawMainScreen(CalculatorState& c)
 {
-    // 1. A clear page 0, written and shown.
+    // A clear page 0, written and shown; the first drawing switches the display
+    // into its text mode.
     Console::clear();
     Console::setPages(0);
-    // 2.
+    // Installed again at every redraw, which changes nothing.
     ErrorTrap::install(alertAndResume);
-    // 3. The title.
+    // The title.
     Console::setColor(14, 0);
     Console::moveTo(1, 14);
     Console::writeLine("\xF1 Tallyrex \xF1  VER. 1.23  ");
-    // 4. The key line.
+    // The key line.
     Console::moveTo(Layout::keyLineRow, 4);
     for (const KeyLinePiece& piece : keyLine) {
         Console::setColor(piece.color, 0);
         Console::write(piece.text);
     }
     Console::writeLine("");
-    // 5. The memory's label.
+    // The memory's label.
     Console::setColor(1, 0);
     Console::moveTo(3, 40);
     Console::writeLine("MeM: \xAF           ");
-    // 6.
     drawHistoryPanel(c, c.calcRow);
-    // 7.
+    // The panel's title goes on after the panel, which would not cover it anyway.
     Console::setColor(8, 0);
     Console::moveTo(3, 68);
     Console::writeLine("Prev. Input");
-    // 8. A zero or negative memory is not shown.
+    // A zero or negative memory is not shown.
     if (c.memory > 0) {
         showMemory(c);
     }
     tellTapeOfPage(c);
-    // 9. The clear command also clears the total.
+    // The clear command also clears the total.
     if (c.inputLine == "0") {
         c.inputLine.clear();
         c.runningTotal = 0;
     }
-    // 10.
     c.calcRow = Layout::firstCalcRow;
-    // 11.
+    // A line that filled the last page is interpreted on the fresh one.
     return c.inputLine.empty() ? Next::promptForCalculation : Next::interpretLine;
 }
 
 Next promptForCalculation(CalculatorState& c)
 {
-    // 1. The rule under the tape.
+    // The rule under the tape.
     Console::setColor(6, 0);
     Console::moveTo(whole(c.calcRow + 1), Layout::ruleColumn);
     Console::writeLine(tapeRule);
-    // 2. The running total under it.
+    // The running total under it.
     Console::setColor(14, 0);
     Console::moveTo(whole(c.calcRow + 2), Layout::resultColumn);
     NumberText::formatPicture(resultPicture, c.runningTotal);
-    // 3. A full page is announced.
+    // A full page is announced.
     const bool pageFull = c.calcRow == Layout::fullPageRow;
     if (pageFull) {
         soundAlert();
     }
-    // 4. The prompt.
+    // The prompt.
     Console::setColor(pageFull ? 15 : 6, pageFull ? 12 : 0);
     Console::moveTo(whole(c.calcRow + 1), 12);
     Console::write("Next Calculation: ");
-    // 5. The typed text starts on the prompt's last, blank, cell.
+    // The typed text starts on the prompt's last, blank, cell.
     Console::setColor(14, 0);
     Console::moveTo(whole(c.calcRow + 1), 29);
     c.inputLine = Console::readLine("");
-    // 6. Too long: asked again, without a word.
+    // Too long: asked again, without a word. The text stays where it was typed: the
+    // prompt overwrites only its own cells.
     if (c.inputLine.size() > Layout::longestTypedLine) {
         return Next::promptForCalculation;
     }
-    // 7. A full page: the line goes to a fresh one.
+    // A full page: the line goes to a fresh one.
     if (c.calcRow == Layout::fullPageRow) {
         return Next::drawMainScreen;
     }
-    // 8. A calculation or a command; any exit notice goes.
+    // A calculation or a command; any exit notice goes.
     if (!c.inputLine.empty()) {
         c.result = 0;
         c.exitArmed = false;
@@ -122,7 +122,7 @@ Next promptForCalculation(CalculatorState& c)
         Console::writeLine(std::string(27, ' '));
         return Next::interpretLine;
     }
-    // 9. The first empty line asks for a second.
+    // The first empty line asks for a second.
     if (!c.exitArmed) {
         c.exitArmed = true;
         Console::setColor(15, 0);
@@ -131,7 +131,7 @@ Next promptForCalculation(CalculatorState& c)
         Tone::play(800, 3);
         return Next::promptForCalculation;
     }
-    // 10. The second one ends the program, with a farewell.
+    // The second one ends the program, with a farewell.
     Console::clear();
     Console::setColor(12, 0);
     Console::writeLine("");

@@ -16,11 +16,12 @@ void printScreen() { printService(); }
 
 void sendScreenToPrinter(CalculatorState& c)
 {
-    // 1. Blinking magenta on black.
+    // Blinking magenta on black.
     Console::setColor(21, 0);
-    // 2. and 3. Where the prompt stood.
+    // Where the prompt stood: the interpreter has blanked that row, and the next
+    // prompt covers the notice completely.
     Console::moveTo(whole(c.calcRow + 1), 12);
     Console::writeLine("Printing!");
-    // 4. The notice stays while the copy is made, and is on the copy.
+    // The notice stays while the copy is made, and is on the copy.
     printScreen();
 }

@@ -212,17 +212,17 @@ WholeDigits wholeOf(const DecimalDigits& d)
 
 DecimalDigits roundDigits(DecimalDigits d, int k)
 {
-    // 1. Short enough already.
+    // Short enough already.
     if (d.digitCount <= k) {
         removeTrailingZeros(d);
         return d;
     }
-    // 2. Keep the first k digits.
+    // Keep the first k digits.
     const int dropped = d.digitCount - k;
     const char firstDropped = d.digits[static_cast<std::size_t>(k)];
     d.digitCount = k;
     d.exponent += dropped;
-    // 3. Half up on the decimal digits, carrying through nines.
+    // Half up on the decimal digits, carrying through nines.
     if (firstDropped >= '5') {
         int position = k - 1;
         while (position >= 0 && d.digits[static_cast<std::size_t>(position)] == '9') {
@@ -237,10 +237,10 @@ DecimalDigits roundDigits(DecimalDigits d, int k)
             ++d.digits[static_cast<std::size_t>(position)];
         }
     } else if (k == 0) {
-        // 4. Nothing kept and nothing carried in: zero, which keeps its sign.
+        // Nothing kept and nothing carried in: zero, which keeps its sign.
         return zeroWithSign(d.sign);
     }
-    // 5. No trailing zeros.
+    // No trailing zeros.
     removeTrailingZeros(d);
     return d;
 }

@@ -241,14 +241,14 @@ std::optional<double> parsePlainDecimal(std::string_view text)
 double parseDecimal(std::string_view text)
 {
     DecimalReader reader{text};
-    // 3. Optional sign.
+    // Optional sign.
     bool negative = false;
     if (reader.takeIf('-')) {
         negative = true;
     } else {
         reader.takeIf('+');
     }
-    // 4. Digits with at most one point; only the first 18 significant ones are kept.
+    // Digits with at most one point; only the first 18 significant ones are kept.
     char digits[maxSignificantDigits + 16]; // the kept digits, then "e" and the scale
     int keptDigits = 0;
     int pointShift = 0;
@@ -274,7 +274,7 @@ double parseDecimal(std::string_view text)
         }
         reader.take();
     }
-    // 5. Optional exponent; the letter and its sign count even without digits.
+    // Optional exponent; the letter and its sign count even without digits.
     bool seenExponent = false;
     int exponent = 0;
     if (reader.takeIf('E') || reader.takeIf('D')) {
@@ -293,7 +293,7 @@ double parseDecimal(std::string_view text)
         }
         exponent = exponentNegative ? -exponent : exponent;
     }
-    // 6. The value, rounded to the nearest binary64.
+    // The value, rounded to the nearest binary64.
     double value = 0.0;
     if (keptDigits > 0) {
         const int scale = pointShift + exponent;
@@ -310,14 +310,14 @@ double parseDecimal(std::string_view text)
     if (anyDigit && negative) {
         value = -value;
     }
-    // 9. Type mark, after any blanks.
+    // Type mark, after any blanks.
     checkTypeMark(reader.peek(), anyDigit && !seenPoint && !seenExponent, value);
     return value;
 }
 
 double parseRadix(std::string_view text)
 {
-    // 7. "&H" hexadecimal, "&O" octal, or "&" with octal digits from the next character on.
+    // "&H" hexadecimal, "&O" octal, or "&" with octal digits from the next character on.
     const char kind = text.size() > 1 ? upper(text[1]) : '\0';
     const bool hexadecimal = kind == 'H';
     const std::size_t prefixLength = (kind == 'H' || kind == 'O') ? 2 : 1;
@@ -341,7 +341,7 @@ double parseRadix(std::string_view text)
     if (negative) {
         number = ~number + 1u;
     }
-    // 8. A 16-bit number unless "&" follows or the upper half is in use.
+    // A 16-bit number unless "&" follows or the upper half is in use.
     const char mark = position < digits.size() ? digits[position] : '\0';
     double value = 0.0;
     if (mark != '&' && (number >> 16) == 0) {
@@ -349,7 +349,7 @@ double parseRadix(std::string_view text)
     } else {
         value = static_cast<std::int32_t>(number);
     }
-    // 9. Type mark, right after the digits.
+    // Type mark, right after the digits.
     checkTypeMark(mark, true, value);
     return value;
 }
@@ -358,12 +358,12 @@ double parseRadix(std::string_view text)
 
 double parse(std::string_view text)
 {
-    // 1. Leading blanks, tabs and line feeds.
+    // Leading blanks, tabs and line feeds.
     std::size_t start = 0;
     while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) {
         ++start;
     }
-    // 10. Only so much of the text is ever looked at.
+    // Only so much of the text is ever looked at, past the blanks.
     const std::string_view rest = text.substr(start);
     if (!rest.empty() && rest.front() == '&') {
         return parseRadix(rest);

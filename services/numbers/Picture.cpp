@@ -160,31 +160,31 @@ void appendExponentForm(FormWriter& text, const WholeDigits& expanded, const Dig
 
 FormText digitPictureForm(const DigitPicture& p, const WholeDigits& expanded)
 {
-    // 1. n integer places, m decimal places.
+    // n integer places, m decimal places.
     const int n = p.integerPlaces;
     const int m = p.decimalPlaces;
-    // 2. The exact digits; P of them stand before the point.
+    // The exact digits; P of them stand before the point.
     const int P = expanded.integerDigits();
-    // 3. Rounded to m decimal places. A value below half of the last place keeps no
+    // Rounded to m decimal places. A value below half of the last place keeps no
     // digit in the places shown, and so shows as zero.
     const WholeDigits d = roundedTo(expanded, P + m);
     const int integerDigits = std::max(d.integerDigits(), 0);
-    // 4. The positions the integer part needs.
+    // The positions the integer part needs, its sign included.
     const int s = d.sign == '-' ? 1 : 0;
     const int w = s + integerDigits;
     FormText form;
     FormWriter text(form);
     if (w <= n) {
-        // 5. It fits: right-aligned, with a "0" before the point when there is room.
+        // It fits: right-aligned, with a "0" before the point when there is room.
         const bool leadingZero = integerDigits == 0 && w < n;
         text.addBlanks(n - w - (leadingZero ? 1 : 0));
         appendFixed(text, d, integerDigits, leadingZero, p);
     } else if (w <= n + 4) {
-        // 6. Slightly too wide: marked, and written in full.
+        // Slightly too wide: marked, and written in full.
         text.add('%');
         appendFixed(text, d, integerDigits, false, p);
     } else {
-        // 7. Far too wide: marked, in exponent form.
+        // Far too wide: marked, in exponent form.
         appendExponentForm(text, expanded, p);
     }
     return form;

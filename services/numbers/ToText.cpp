@@ -16,7 +16,7 @@ std::string shortForm(const WholeDigits& expanded)
         text.add('0');
         return std::string(form.view());
     }
-    // 1. Seven significant digits; the last of them stands at the place of 10^e, and
+    // Seven significant digits; the last of them stands at the place of 10^e, and
     // k of them before the point. Trailing zeros among the seven do not count.
     const WholeDigits d = roundedTo(expanded, 7);
     const std::uint64_t firstEight = DigitWords::digitsOf(static_cast<std::uint32_t>(d.digits / 100'000'000));
@@ -26,7 +26,7 @@ std::string shortForm(const WholeDigits& expanded)
     const int e = k - n;
     const PlaceStrip places(d);
     if (e >= -7 && e <= 7 && k <= 7) {
-        // 2. Plain form: the places down to the last digit, and at least down to the
+        // Plain form: the places down to the last digit, and at least down to the
         // units; a point before the first decimal place.
         text.addPlaces(places, k - 1, 0);
         if (e < 0) {
@@ -35,7 +35,7 @@ std::string shortForm(const WholeDigits& expanded)
         }
         return std::string(form.view());
     }
-    // 3. Exponent form.
+    // Exponent form.
     text.addPlaces(places, k - 1, k - 1);
     if (n > 1) {
         text.add('.');

@@ -23,16 +23,16 @@ constexpr std::uint32_t longestSteps = 65535;
 // program never changes.
 double roundTiesToEven(double x) { return std::nearbyint(x); }
 
-// Steps 6 and 7 of play: the tone to queue, or none when the frequency is refused.
+// The tone a play queues, or none when its frequency is refused.
 std::optional<QueuedTone> toneFor(std::int16_t frequencyHz, std::uint32_t units)
 {
-    // 6. 37 to 32767 Hz sound, 0 is a pause; 1 to 36 and negative values are refused.
+    // 37 to 32767 Hz sound, 0 is a pause; 1 to 36 and negative values are refused.
     if (frequencyHz != 0 && frequencyHz < lowestFrequencyHz) {
         return std::nullopt;
     }
     const std::uint16_t divisor =
         frequencyHz == 0 ? pauseDivisor : static_cast<std::uint16_t>(timerClockHz / frequencyHz);
-    // 7. n = u + floor(u / 2) steps, at most 65535: one tick is 33 steps.
+    // n = u + floor(u / 2) steps, at most 65535: one tick is 33 steps.
     return QueuedTone{divisor, std::min(units + units / 2, longestSteps)};
 }
 
@@ -72,26 +72,27 @@ ToneService& toneService()
 void play(std::int16_t frequencyHz, float durationTicks)
 {
     const double ticks = durationTicks;
-    // 1. A negative length is refused.
+    // A negative length is refused.
     if (ticks < 0.0) {
         ErrorTrap::raise(FaultKind::illegalFunctionCall);
     }
-    // 2. A zero length stops every tone.
+    // A zero length stops every tone.
     if (ticks == 0.0) {
         stop();
         return;
     }
-    // 3. The length must round below 65536 ticks (65535.4 does, 65535.5 does not); a NaN is refused too.
+    // The length must round below 65536 ticks (65535.4 does, 65535.5 does not); a NaN is refused too.
     if (!(roundTiesToEven(ticks) < durationLimitTicks)) {
         ErrorTrap::raise(FaultKind::illegalFunctionCall);
     }
-    // 4. u in 1/22 of a tick, at most 65535; a length too short for one unit does nothing.
+    // u in 1/22 of a tick, at most 65535; a length too short for one unit does nothing.
     const double units = std::min(roundTiesToEven(ticks * unitsPerTick), mostUnits);
     if (units == 0.0) {
         return;
     }
-    // 6. and 7. are judged before the wait so that the player can queue the tone
-    // itself at the step the wait ends; a refused frequency still faults only after it.
+    // The frequency and the steps are judged before the wait so that the player can
+    // queue the tone itself at the step the wait ends; a refused frequency still
+    // faults only after it.
     const std::optional<QueuedTone> tone = toneFor(frequencyHz, static_cast<std::uint32_t>(units));
 
     ToneService& service = toneService();
@@ -99,14 +100,14 @@ void play(std::int16_t frequencyHz, float durationTicks)
     // Plays from several threads take turns.
     waitUntil(service, lock, [&] { return !service.queue.playWaiting; });
     const bool wasIdle = !service.queue.sounding;
-    // 5. and 8. Wait until at most one tone waits and the sounding one has at most one
-    // step left; then the tone joins the tail, an idle player starting on it at once.
+    // Wait until at most one tone waits and the sounding one has at most one step
+    // left; then the tone joins the tail, an idle player starting on it at once.
     offer(service.queue, tone, *service.sink);
     if (service.source == StepSource::realClock) {
         realClockPlayOffered(service, wasIdle);
     }
     waitUntil(service, lock, [&] { return !service.queue.playWaiting; });
-    // 6. A refused frequency faults now, after the wait, with nothing queued.
+    // A refused frequency faults now, after the wait, with nothing queued.
     if (!tone) {
         ErrorTrap::raise(FaultKind::illegalFunctionCall);
     }

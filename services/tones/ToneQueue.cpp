@@ -40,17 +40,17 @@ void admitWaitingPlay(ToneQueue& queue, ToneSink& sink)
 // The player's work on one step of a sounding tone.
 void countDown(ToneQueue& queue, ToneSink& sink)
 {
-    // 1. Count the sounding tone down; while steps remain, nothing else happens.
+    // Count the sounding tone down; while steps remain, nothing else happens.
     --queue.stepsLeft;
     if (queue.stepsLeft > 0) {
         return;
     }
-    // 2. At 0 the next tone sounds at once, with no gap.
+    // At 0 the next tone sounds at once, with no gap.
     if (!queue.waiting.empty()) {
         soundNext(queue, sink);
         return;
     }
-    // 3. Nothing waits: the speaker goes quiet and the player idle.
+    // Nothing waits: the speaker goes quiet and the player idle.
     becomeIdle(queue, sink);
 }
 
