@@ -14,7 +14,8 @@ screen_rows=25
 work=$(mktemp -d)
 source "$(dirname "$0")/tmux_helpers.sh"
 
-if ! command -v screen > /dev/null; then
+# The helpers' `screen` reads the pane: GNU screen is the program of that name.
+if ! type -P screen > /dev/null; then
     echo "FAIL: GNU screen is not installed (tools/dev installs it)" >&2
     exit 1
 fi
@@ -149,15 +150,18 @@ quit
 
 echo "GNU screen (TERM=screen, no alternate screen)"
 mkdir -m 700 "$work/screens"
-# GNU screen's session outlives the tmux pane that started it: it is ended first.
+screen_session="tallyrex-screen-$$-$RANDOM"
+# GNU screen's session outlives the tmux pane that started it: it is ended first,
+# while its socket folder is still there to reach it by.
 end_screen() {
-    SCREENDIR="$work/screens" screen -S "tallyrex-test-$$" -X quit > /dev/null 2>&1 || true
-    cleanup
+    SCREENDIR="$work/screens" command screen -S "$screen_session" -X quit > /dev/null 2>&1 || true
 }
-trap end_screen EXIT
+# Its server (SCREEN) or its client: the tmux server's command line may name it too.
+screen_session_left() { pgrep -f -- "^(SCREEN|screen) .*-S $screen_session " > /dev/null; }
+trap 'end_screen; cleanup' EXIT
 printf 'startup_message off\n' > "$work/screenrc"
 start -u STY SCREENDIR="$work/screens" TERM=tmux-256color \
-    screen -c "$work/screenrc" -S "tallyrex-test-$$"
+    screen -c "$work/screenrc" -S "$screen_session"
 capture_pages screen
 colours_close "$work/truecolor.main" "$work/screen.main" "main screen in GNU screen"
 colours_close "$work/truecolor.help" "$work/screen.help" "help page in GNU screen"
@@ -166,5 +170,8 @@ quit
 # the calculator: the shell goes on on a clean screen.
 check "the screen left clean: $(screen | grep -v '^$' | head -3)" \
     [ "$(screen | grep -v '^$')" = "status=0" ]
+check "GNU screen's session running until now" screen_session_left
+end_screen
+wait_until "GNU screen's session ended, none of it left" not screen_session_left
 
 echo "PASS"

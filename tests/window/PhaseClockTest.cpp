@@ -38,9 +38,18 @@ TEST(PhaseClock, NextChangeIsTheFirstMomentOfTheNextPhase)
     EXPECT_EQ(clock.nextCursorChange(frame(8)), frame(16));
     EXPECT_EQ(clock.nextBlinkChange(origin + milliseconds(1)), frame(16));
     EXPECT_EQ(clock.nextBlinkChange(frame(16)), frame(32));
-    // About 457 ms for a whole blink, 229 ms for a cursor's.
-    EXPECT_EQ(std::chrono::duration_cast<milliseconds>(frame(32) - origin).count(), 457);
-    EXPECT_EQ(std::chrono::duration_cast<milliseconds>(frame(16) - origin).count(), 228);
+    // In the clock's own answers: about 114 ms for a cursor phase, 229 ms for a blink
+    // phase, 457 ms for a whole blink, and waking then finds the new phase begun.
+    const auto msSinceOrigin = [](Clock::time_point moment) {
+        return std::chrono::duration_cast<milliseconds>(moment - origin).count();
+    };
+    const Clock::time_point blinkOff = clock.nextBlinkChange(origin);
+    EXPECT_EQ(msSinceOrigin(clock.nextCursorChange(origin)), 114);
+    EXPECT_EQ(msSinceOrigin(blinkOff), 228);
+    EXPECT_EQ(msSinceOrigin(clock.nextBlinkChange(blinkOff)), 457);
+    EXPECT_FALSE(clock.blinkPhaseOn(blinkOff));
+    EXPECT_TRUE(clock.blinkPhaseOn(blinkOff - nanoseconds(1)));
+    EXPECT_TRUE(clock.blinkPhaseOn(clock.nextBlinkChange(blinkOff)));
 }
 
 TEST(PhaseClock, RestartShowsTheCursorAtOnce)
