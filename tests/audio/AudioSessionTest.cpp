@@ -138,8 +138,10 @@ TEST(AudioSession, OnATerminalWithoutADeviceEachToneRingsTheBellOnce)
     const auto bellsWith = [](const char* driver, const char* library) {
         Session session;
         session.environment = {{"SDL_AUDIODRIVER", driver}, {"TALLYREX_SDL2_LIBRARY", library}};
-        // The alert and the fault tone after it, then the exit notice; then the end.
-        session.input = {{300ms, "/5\r5/0\r"}, {1000ms, "\r"}, {500ms, "\r"}};
+        // The alert and the fault tone after it, then the exit notice; then the end,
+        // each once the tones before it have had the time to sound.
+        session.typeOnceRaw = true;
+        session.input = {{0ms, "/5\r5/0\r"}, {1000ms, "\r"}, {500ms, "\r"}};
         const auto result = ProgramSession::runOnTerminal(session);
         EXPECT_TRUE(endedNormally(result)) << driver << ", " << library;
         return std::count(result.output.begin(), result.output.end(), '\a');

@@ -6,13 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
 #include <sstream>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,23 +22,8 @@ using ProgramSession::endedNormally;
 using ProgramSession::Session;
 using ProgramSession::TemporaryDirectory;
 
+using ProgramSession::closedLoopbackPort;
 using ProgramSession::contentsOf;
-
-// A loopback port with nobody behind it.
-std::string closedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        ADD_FAILURE() << "bind: " << errno;
-    }
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
 
 std::map<std::string, std::optional<std::string>> withoutPrinter(const std::string& server, const std::string& home)
 {
@@ -71,7 +53,7 @@ TEST_P(NoPrintServer, ThePagesGoToThePrintsFileAndTheCalculatorGoesOn)
         server.emplace(*failing.behaviour);
     }
     Session session;
-    session.environment = withoutPrinter(server ? server->address() : closedPort(), home.path());
+    session.environment = withoutPrinter(server ? server->address() : closedLoopbackPort(), home.path());
     session.input = {{0ms, "12*3\n/\n2+2\n/\n"}};
     const auto result = ProgramSession::run(session);
     ASSERT_TRUE(endedNormally(result));
@@ -99,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, NoPrintServer,
 TEST(PrintFallback, ProgramsPrintingAtOnceKeepEveryPageWhole)
 {
     const TemporaryDirectory home;
-    const std::string server = closedPort();
+    const std::string server = closedLoopbackPort();
     std::vector<ProgramSession::Result> results(4);
     std::vector<std::thread> programs;
     for (std::size_t i = 0; i < results.size(); ++i) {
@@ -133,7 +115,7 @@ protected:
     {
         // A plain file where the state directory would be made.
         std::ofstream(fs::path(home.path()) / "state") << "not a directory\n";
-        environment = withoutPrinter(closedPort(), home.path());
+        environment = withoutPrinter(closedLoopbackPort(), home.path());
         environment["XDG_STATE_HOME"] = home.path() + "/state";
     }
 
@@ -195,7 +177,7 @@ class APrintThatEndsAtOnce : public testing::TestWithParam<std::vector<std::stri
 TEST_P(APrintThatEndsAtOnce, LetsTheCalculatorGoOnAtOnce)
 {
     const TemporaryDirectory home;
-    RunningProgram program(RunningProgram::On::terminal, withoutPrinter(closedPort(), home.path()), GetParam());
+    RunningProgram program(RunningProgram::On::terminal, withoutPrinter(closedLoopbackPort(), home.path()), GetParam());
     ASSERT_TRUE(program.waitForOutput("Next Calculation", 20s));
     const auto typed = std::chrono::steady_clock::now();
     program.type("/\r");
@@ -257,11 +239,12 @@ TEST(PrintFallback, LibcupsIsLoadedOnlyByThePrintJob)
 {
     const TemporaryDirectory home;
     FakePrintServer server(Behaviour::silent);
-    RunningProgram program(RunningProgram::On::pipes, withoutPrinter(server.address(), home.path()));
-    program.type("12*3\n");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(mapsLibcups(program.pid())) << "at the prompt";
-    program.type("/\n");
+    RunningProgram program(RunningProgram::On::terminal, withoutPrinter(server.address(), home.path()));
+    ASSERT_TRUE(program.waitForOutput("Next Calculation", 20s));
+    program.type("12*3\r");
+    ASSERT_TRUE(program.waitForOutput("36.00000", 20s));
+    EXPECT_FALSE(mapsLibcups(program.pid())) << "at the prompt, after a line";
+    program.type("/\r");
     ASSERT_TRUE(server.waitForConnection(20s));
     EXPECT_FALSE(mapsLibcups(program.pid())) << "while printing";
     const auto jobs = childrenOf(program.pid());
@@ -279,7 +262,7 @@ TEST(PrintFallback, APrintsFileAtItsSizeLimitStaysWhole)
     const std::string earlier(1000, 'x');
     std::ofstream(prints) << earlier;
     Session session;
-    session.environment = withoutPrinter(closedPort(), home.path());
+    session.environment = withoutPrinter(closedLoopbackPort(), home.path());
     session.input = {{0ms, "/\n2+2\n"}};
 
     rlimit before{};

@@ -135,7 +135,8 @@ TEST(Options, QuietRingsNoBell)
         Session session;
         session.arguments = std::move(arguments);
         session.environment = {{"SDL_AUDIODRIVER", "no-such-driver"}};
-        session.input = {{300ms, "/5\r5/0\r2\x1b[A\r"}, {1000ms, "\r"}, {500ms, "\r"}};
+        session.typeOnceRaw = true;
+        session.input = {{0ms, "/5\r5/0\r2\x1b[A\r"}, {1000ms, "\r"}, {500ms, "\r"}};
         const auto result = ProgramSession::runOnTerminal(session);
         EXPECT_TRUE(endedNormally(result));
         return std::count(result.output.begin(), result.output.end(), '\a');

@@ -1,5 +1,6 @@
 #include "ProgramSession.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 #include <spawn.h>
 #include <string_view>
 #include <fstream>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <utmp.h>
@@ -382,6 +385,24 @@ std::string contentsOf(const std::filesystem::path& file)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string closedLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    // Port 0: the kernel picks one that nobody uses; closed again, nobody listens there.
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ADD_FAILURE() << "no free loopback port: " << errno;
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    return "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 }
 
 std::vector<std::string> environmentWith(const Environment& changes)

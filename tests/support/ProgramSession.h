@@ -81,6 +81,10 @@ testing::AssertionResult endedNormally(const Result& result);
 // The whole of a file, or nothing where it cannot be read.
 std::string contentsOf(const std::filesystem::path& file);
 
+// "127.0.0.1:port" for a loopback port that was free a moment ago, with nobody
+// behind it: a print server that refuses at once, on a machine shared with others.
+std::string closedLoopbackPort();
+
 class TemporaryDirectory {
 public:
     TemporaryDirectory();

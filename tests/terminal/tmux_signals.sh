@@ -85,11 +85,15 @@ echo "SIGWINCH without a change of size"
 keys winch Enter
 wait_until "the prompt" at 6 12 "Next Calculation:"
 wait_until "the program's id" [ -s "$work/pid" ]
-sleep 0.3 # the first screen written out
+wait_until "the first screen written out, the cursor in its shape" grep -qa $'\e\\[4 q' "$work/pane.log"
 : > "$work/pane.log"
 for _ in 1 2 3; do kill -s WINCH "$(cat "$work/pid")"; done
-sleep 0.5
-check "nothing redrawn: $(wc -c < "$work/pane.log") bytes" [ ! -s "$work/pane.log" ]
+# The program takes the signals before a key typed after them: once the key's echo
+# is out, anything they made it draw is out too.
+keys 7
+wait_until "the key's echo" grep -qF 7 "$work/pane.log"
+echo_only() { [ "$(sed 's/\x1b\[[0-9;]*m//g' "$work/pane.log")" = 7 ]; }
+check "nothing redrawn, only the key's echo: $(cat -v "$work/pane.log")" echo_only
 kill -s CONT "$(cat "$work/pid")"
 wait_until "the whole screen again after SIGCONT" grep -qF "Prev. Input" "$work/pane.log"
 kill -s TERM "$(cat "$work/pid")"
@@ -117,8 +121,14 @@ keys pipe Enter
 exec 3> "$work/keys" # opens once the program's input does
 printf '12*3\n' >&3
 wait_until "the program's id" [ -s "$work/pid" ]
-# Nothing is drawn while keys come from a pipe: the page comes at the end.
-sleep 0.3
+# Nothing is drawn while keys come from a pipe (the page comes at the end): the
+# program is stopped once it has taken the first line and waits for more.
+waiting_for_keys() {
+    local pid
+    pid=$(cat "$work/pid")
+    [ "$(cat "/proc/$pid/comm" 2> /dev/null)" = tallyrex ] && [[ "$(cat "/proc/$pid/wchan")" == *pipe* ]]
+}
+wait_until "the program waiting for keys from the pipe" waiting_for_keys
 kill -s TSTP "$(cat "$work/pid")"
 wait_until "the program stopped" [ -e "$work/stopped" ]
 printf '2+2\n\n\n' >&3

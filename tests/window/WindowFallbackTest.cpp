@@ -19,7 +19,7 @@ std::map<std::string, std::optional<std::string>> withoutDisplay()
 {
     return {{"DISPLAY", std::nullopt},         {"WAYLAND_DISPLAY", std::nullopt},
             {"SDL_VIDEODRIVER", std::nullopt}, {"SDL_RENDER_DRIVER", std::nullopt},
-            {"SDL_AUDIODRIVER", "dummy"},      {"CUPS_SERVER", "127.0.0.1:9"}};
+            {"SDL_AUDIODRIVER", "dummy"},      {"CUPS_SERVER", ProgramSession::closedLoopbackPort()}};
 }
 
 struct Missing {
@@ -61,7 +61,9 @@ TEST(WindowFallback, OnATerminalItSaysSoThenRunsThere)
     Session session;
     session.arguments = {"--window", "12*3"};
     session.environment = withoutDisplay();
-    session.input = {{300ms, "\r"}, {500ms, "\r"}};
+    // Keys waiting would let the program skip the screen they change: it is drawn first.
+    session.inputAfterOutput = "Next Calculation:";
+    session.input = {{0ms, "\r\r"}};
     const auto result = ProgramSession::runOnTerminal(session);
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exitStatus, 0);

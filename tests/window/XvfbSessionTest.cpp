@@ -102,7 +102,7 @@ protected:
                         {"SDL_AUDIODRIVER", "dummy"},
                         {"ASAN_OPTIONS", sanitizerOptionsWithoutLeakCheck()},
                         {"XDG_STATE_HOME", directory.path()},
-                        {"CUPS_SERVER", "127.0.0.1:9"}},
+                        {"CUPS_SERVER", ProgramSession::closedLoopbackPort()}},
             output());
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (windowId.empty() && std::chrono::steady_clock::now() < deadline) {
