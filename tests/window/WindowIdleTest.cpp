@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using Console::CursorShape;
@@ -144,10 +145,20 @@ protected:
 
     int wakeUps = 0;
     std::optional<Clock::time_point> keyDue;
+    // A byte written to newsFd when the clock reaches newsDue.
+    std::optional<Clock::time_point> newsDue;
+    int newsFd = -1;
 
 private:
     int waitFor(SDL_Event& event, std::optional<std::chrono::milliseconds> timeout)
     {
+        if (newsDue && timeout && *newsDue <= phaseTime + *timeout) {
+            phaseTime = std::max(phaseTime, *newsDue);
+            newsDue.reset();
+            EXPECT_EQ(write(newsFd, "!", 1), 1);
+            ++wakeUps;
+            return 0;
+        }
         // A wait for ever with no key to come, or a window that polls, would hold
         // the test for ever: a key ends it at once.
         const bool stuck = (!timeout && !keyDue) || wakeUps > runawayWakeUps;
@@ -225,6 +236,33 @@ TEST_F(WindowWakeUpTest, ALineReadWakesForTheCursorAlone)
     const Cost cost = waitForKey(tenSeconds, [] { EXPECT_EQ(Console::readLine("? "), ""); });
     EXPECT_GE(cost.wakeUps, 80);
     EXPECT_LE(cost.wakeUps, 90);
+}
+
+// A print's pause ends as soon as the job's news comes, however far off its deadline:
+// SDL's wait cannot watch the job's descriptor, so the window looks at it between
+// short waits.
+TEST_F(WindowWakeUpTest, APauseWatchingADescriptorEndsWhenItIsReadable)
+{
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe(ends), 0);
+    Clock::time_point start = phaseTime;
+    EXPECT_FALSE(Console::pauseUntilReadable(ends[0], 500)) << "no news";
+    EXPECT_EQ(phaseTime, start + 500ms) << "the whole pause";
+
+    start = phaseTime;
+    const int wakeUpsBefore = wakeUps;
+    newsFd = ends[1];
+    newsDue = start + 1234ms;
+    EXPECT_TRUE(Console::pauseUntilReadable(ends[0], 4000)) << "the news ended it";
+    EXPECT_GE(phaseTime, start + 1234ms);
+    EXPECT_LE(phaseTime, start + 1244ms) << "at the next look, 10 ms after the news at most";
+    EXPECT_LE(wakeUps - wakeUpsBefore, 1240 / 10 + 2) << "no more than a look every 10 ms";
+
+    start = phaseTime;
+    EXPECT_TRUE(Console::pauseUntilReadable(ends[0], 4000)) << "news already waiting";
+    EXPECT_EQ(phaseTime, start) << "at once";
+    close(ends[0]);
+    close(ends[1]);
 }
 
 TEST_F(WindowWakeUpTest, APauseWithNothingToBlinkIsOneWait)
