@@ -1,6 +1,6 @@
 #include "FrontEnd.h"
 
-#include "FrontEndDisplays.h"
+#include "UndrawnTerminalDisplay.h"
 #include "StreamDevices.h"
 #include "TerminalCapabilities.h"
 #include "TerminalDisplay.h"
