@@ -1,11 +1,12 @@
 #include "FrontEnd.h"
 
-#include "UndrawnTerminalDisplay.h"
+#include "QuietDisplay.h"
 #include "StreamDevices.h"
 #include "TerminalCapabilities.h"
 #include "TerminalDisplay.h"
 #include "TerminalKeyboard.h"
 #include "TerminalRenderer.h"
+#include "UndrawnTerminalDisplay.h"
 #include "WindowFrontEnd.h"
 
 #include <optional>

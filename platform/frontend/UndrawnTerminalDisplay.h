@@ -6,16 +6,6 @@
 
 #include <memory>
 
-// Displays the front-end choice puts together from the terminal's and the streams'.
-
-// Every call goes to the display inside, but the bell never rings (tallyrex -q).
-class QuietDisplay final : public PassingDisplay {
-public:
-    using PassingDisplay::PassingDisplay;
-
-    void ringBell() override {}
-};
-
 // A terminal that gives the keys but does not show the screen: its input is in raw
 // mode as long as the program runs, and nothing is drawn on it; the page in view is
 // written out at the end, once the terminal is back in its own mode. Every other
