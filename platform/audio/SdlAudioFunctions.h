@@ -16,6 +16,7 @@
 
 // The functions from the library as loaded at run time, each typed as in SDL's header.
 struct SdlAudioFunctions {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the member's name, not an expression
 #define TALLYREX_SDL_MEMBER(name) decltype(&::SDL_##name) name;
     TALLYREX_SDL_AUDIO_FUNCTIONS(TALLYREX_SDL_MEMBER)
 #undef TALLYREX_SDL_MEMBER

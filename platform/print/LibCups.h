@@ -28,6 +28,7 @@
 // libcups, loaded with dlopen by the print job process when it starts: the
 // calculator itself never maps it, nor its GnuTLS, Kerberos and the rest.
 struct LibCups {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the member's name, not an expression
 #define TALLYREX_LIBCUPS_MEMBER(name) decltype(&::name) name;
     TALLYREX_LIBCUPS_FUNCTIONS(TALLYREX_LIBCUPS_MEMBER)
 #undef TALLYREX_LIBCUPS_MEMBER

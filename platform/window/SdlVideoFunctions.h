@@ -59,6 +59,7 @@
 // The functions from the library as loaded at run time, each typed as in SDL's
 // header. A test may put its own in place of any of them before the window opens.
 struct SdlVideoFunctions {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the member's name, not an expression
 #define TALLYREX_SDL_MEMBER(name) decltype(&::SDL_##name) name;
     TALLYREX_SDL_VIDEO_FUNCTIONS(TALLYREX_SDL_MEMBER, TALLYREX_SDL_MEMBER)
 #undef TALLYREX_SDL_MEMBER
