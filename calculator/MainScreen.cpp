@@ -63,7 +63,7 @@ Next drawMainScreen(CalculatorState& c)
     Console::moveTo(3, 40);
     Console::writeLine("MeM: \xAF           ");
     drawHistoryPanel(c, c.calcRow);
-    // The panel's title goes on after the panel, which would not cover it anyway.
+    // The panel's title goes on after the panel, whose empty entries blank its row.
     Console::setColor(8, 0);
     Console::moveTo(3, 68);
     Console::writeLine("Prev. Input");
@@ -78,7 +78,8 @@ Next drawMainScreen(CalculatorState& c)
         c.runningTotal = 0;
     }
     c.calcRow = Layout::firstCalcRow;
-    // A line that filled the last page is interpreted on the fresh one.
+    // A line still waiting (from the command line, or typed on a full page) is
+    // interpreted on the fresh page.
     return c.inputLine.empty() ? Next::promptForCalculation : Next::interpretLine;
 }
 
