@@ -132,7 +132,7 @@ check "the empty pasted line did not arm the exit" not shows "Press return again
 echo "resize"
 before_resize=$(screen_look)
 tm resize-window -t test -x 60 -y 20
-wait_until "the size notice" shows "Please enlarge the window to 80x25 or more (now 60x20)."
+wait_until "the size notice" shows "Please enlarge the window to 80x12 or more (now 60x20)."
 tm resize-window -t test -x "$screen_columns" -y "$screen_rows"
 wait_until "the screen back as it was" screen_look_is "$before_resize"
 
@@ -185,7 +185,7 @@ echo "break in a window too small"
 keys "go" Enter
 wait_until "the third run's prompt" at 6 12 "Next Calculation:"
 tm resize-window -t test -x 60 -y 20
-wait_until "the size notice" shows "Please enlarge the window to 80x25 or more (now 60x20)."
+wait_until "the size notice" shows "Please enlarge the window to 80x12 or more (now 60x20)."
 # The keys still reach the calculator: Ctrl+C breaks, and a key after the pause ends it.
 keys "7" C-c
 press_until_noted stty.after.small "Ctrl+C did not end the program in the small window"
