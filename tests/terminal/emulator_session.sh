@@ -47,6 +47,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT HUP # a test runner's timeout cleans up too
 
 fail() {
     echo "FAIL: $emulator $check_name: $*" >&2
@@ -95,7 +96,8 @@ font_pixels=14
 Xvfb -displayfd 3 -screen 0 1024x768x24 -wr -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_until "the X server" [ -s "$work/display" ]
-export DISPLAY=:$(cat "$work/display")
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
 
 # What runs in the terminal: the program with its tape, the terminal's mode noted
 # before and after, and whatever reaches the shell after the end kept aside.
@@ -251,8 +253,9 @@ leave)
     cmp -s "$work/stty.before" "$work/stty.after" || fail "the terminal's mode: $(cat "$work/stty.after") for $(cat "$work/stty.before")"
     [ ! -s "$work/leftover" ] || fail "left for the shell to read: $(od -An -c "$work/leftover")"
     sleep 0.3 # the terminal has drawn what it got
+    shot
     # shellcheck disable=SC2086 # the grid's four numbers
-    shot && "$screen_tool" empty "$work/shot.xwd" $grid > "$work/screen.faults" ||
+    "$screen_tool" empty "$work/shot.xwd" $grid > "$work/screen.faults" ||
         fail "the screen after the end: $(screen_faults)"
     ;;
 *) fail "no such check" ;;
