@@ -35,7 +35,8 @@ int topFor(int rows, int currentTop, const Console::Page* before, const Console:
         writtenBefore[row + 1] = writtenBefore[row] + (written ? 1 : 0);
     }
     const auto writtenIn = [&](int top) {
-        return writtenBefore[static_cast<std::size_t>(top + height - 1)] - writtenBefore[static_cast<std::size_t>(top - 1)];
+        const auto bottom = static_cast<std::size_t>(top + height - 1);
+        return writtenBefore[bottom] - writtenBefore[static_cast<std::size_t>(top - 1)];
     };
 
     const int current = std::clamp(currentTop, 1, lastTop);

@@ -161,7 +161,8 @@ void FrameWriter::writeCells(const Frame* previous, const Frame& next)
     terms.glyphWidthsKnown = terminal_.glyphWidthsKnown;
     std::optional<CursorPosition> cursorAt;
     if (const std::optional<int> cursorRow = shownCursorRow(next, placement_)) {
-        cursorAt = CursorPosition{placement_.firstRow + *cursorRow - 1, placement_.firstColumn + shownColumn(next.page) - 1};
+        cursorAt = CursorPosition{placement_.firstRow + *cursorRow - 1,
+                                  placement_.firstColumn + shownColumn(next.page) - 1};
     }
     writeChanges(out_, cells, terms, terminal_.cursor, terminal_.pen, cursorAt);
 }

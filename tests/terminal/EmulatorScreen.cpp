@@ -101,7 +101,8 @@ std::optional<Image> readXwd(const char* path)
     image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const std::size_t at = data + static_cast<std::size_t>(y) * bytesPerLine + static_cast<std::size_t>(x) * pixelBytes;
+            const std::size_t at =
+                data + static_cast<std::size_t>(y) * bytesPerLine + static_cast<std::size_t>(x) * pixelBytes;
             std::uint32_t value = 0;
             for (std::size_t i = 0; i < pixelBytes; ++i) {
                 const std::size_t index = byteOrder == 0 ? pixelBytes - 1 - i : i;
@@ -111,7 +112,8 @@ std::optional<Image> readXwd(const char* path)
             for (const std::uint32_t mask : masks) {
                 rgb = rgb << 8 | (((value & mask) >> lowestBit(mask)) & 0xFF);
             }
-            image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = rgb;
+            const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+            image.pixels[rowStart + static_cast<std::size_t>(x)] = rgb;
         }
     }
     return image;
@@ -315,9 +317,8 @@ int checkStart(const Image& image, bool textOnly)
             if (blankCell(expected) && shown.inside > 0) {
                 faults.add("text where the screen is blank", cell);
             } else if (!blankCell(expected) && shown.others == 0) {
-                faults.add("no glyph where the screen has one", cell + " ('" +
-                                                                    std::string(1, static_cast<char>(expected.character)) +
-                                                                    "')");
+                const std::string character(1, static_cast<char>(expected.character));
+                faults.add("no glyph where the screen has one", cell + " ('" + character + "')");
             }
             if (textOnly) {
                 continue;

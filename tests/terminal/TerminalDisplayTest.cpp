@@ -81,6 +81,33 @@ TEST_F(DisplayOnTerminal, AfterAStopTheTerminalIsTakenOverAndRedrawnAtOnce)
     EXPECT_NE(redrawn.find("Tallyrex"), std::string::npos);
 }
 
+// As xterm's and st's terminfo have it: smkx after the set-up, rmkx on the way out,
+// both again around a stop.
+TEST_F(DisplayOnTerminal, TheKeypadTransmitsWhileTheProgramRunsAndNotAfter)
+{
+    capabilities_.keypadTransmit = "\x1b[?1h\x1b=";
+    capabilities_.keypadLocal = "\x1b[?1l\x1b>";
+    const std::string atStart = start(80, 25);
+    TerminalCapabilities raw = capabilities_;
+    raw.outputUnprocessed = true; // as the display finds the pseudo-terminal
+    TerminalModel shown(80, 25, raw);
+    shown.feed(atStart);
+    EXPECT_TRUE(shown.keypadTransmit());
+    const std::size_t setUpEnd = atStart.find(capabilities_.hideCursor) + capabilities_.hideCursor.size();
+    EXPECT_EQ(atStart.rfind(capabilities_.keypadTransmit), setUpEnd)
+        << "after the rest of the set-up: " << testing::PrintToString(atStart);
+
+    ASSERT_EQ(raise(SIGCONT), 0);
+    EXPECT_EQ(display_->wait(false, 0), Wake::changed);
+    const std::string continued = terminal_.readWritten();
+    EXPECT_NE(continued.find(capabilities_.keypadTransmit), std::string::npos) << "the entering codes again";
+    shown.feed(continued);
+
+    display_->restore();
+    shown.feed(terminal_.readWritten());
+    EXPECT_TRUE(shown.keypadLocal());
+}
+
 TEST_F(DisplayOnTerminal, TwentyFourRowsShowTheScreensFirst24)
 {
     const std::string atStart = start(80, 24);

@@ -273,8 +273,8 @@ TEST_P(TerminalReplayTest, EveryFrameShowsThePageCellForCell)
 std::vector<ReplayCase> everyCase()
 {
     std::vector<ReplayCase> cases;
-    for (const TerminalSize size :
-         {TerminalSize{80, 25}, TerminalSize{80, 24}, TerminalSize{100, 30}, TerminalSize{80, 23}, TerminalSize{80, 12}}) {
+    for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{80, 24}, TerminalSize{100, 30},
+                                    TerminalSize{80, 23}, TerminalSize{80, 12}}) {
         for (const ColorMode mode : {ColorMode::monochrome, ColorMode::eight, ColorMode::sixteen,
                                      ColorMode::indexed256, ColorMode::trueColor}) {
             for (const bool backColorErase : {false, true}) {

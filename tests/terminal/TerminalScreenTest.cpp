@@ -309,7 +309,8 @@ TEST_P(TerminalFitTest, TheScreenOrABandOfItFromEightyColumnsAndTwelveRows)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalFitTest,
                          testing::Values(FitCase{"80x25", {80, 25}, true}, FitCase{"larger", {200, 60}, true},
-                                         FitCase{"80x24", {80, 24}, true}, FitCase{"tmux's pane, 80x23", {80, 23}, true},
+                                         FitCase{"80x24", {80, 24}, true},
+                                         FitCase{"tmux's pane, 80x23", {80, 23}, true},
                                          FitCase{"wider, 12 rows", {132, 12}, true},
                                          FitCase{"11 rows", {80, 11}, false}, FitCase{"79 columns", {79, 25}, false},
                                          FitCase{"kitty's 71x22", {71, 22}, false}));
