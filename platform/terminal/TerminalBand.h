@@ -10,8 +10,7 @@
 // that do, to the one nearest to where it stood.
 namespace TerminalBand {
 
-// Fewer rows show too little of the page to work with: the half of it that holds a
-// tape line, the prompt and the total under it.
+// Fewer rows would show less than half the page, too little to follow the tape by.
 constexpr int leastRows = 12;
 
 // The page's row on the band's top row, for a terminal of `rows` rows (1 where the

@@ -18,9 +18,9 @@
 // makes of SGR 5, and only while some are in view. A window of 80 columns but
 // fewer rows than the page shows a band of it as tall as the window, which follows
 // the cursor and what is written (TerminalBand); a smaller one shows a notice
-// instead until it has room. While the program waits (for a key or in a pause) the display keeps
-// going: it blinks, redraws when the size changes and takes the terminal back after
-// a stop.
+// instead until it has room. While the program waits (for a key or in a pause) the
+// display keeps going: it blinks, redraws when the size changes and takes the
+// terminal back after a stop.
 class TerminalDisplay final : public Console::Display {
 public:
     // inputFd is the terminal's input when the program reads its keys there (the

@@ -26,12 +26,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,9 +134,9 @@ bool near(std::uint32_t a, std::uint32_t b)
 
 std::string hex(std::uint32_t rgb)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb));
-    return text;
+    std::ostringstream text;
+    text << '#' << std::hex << std::uppercase << std::setw(6) << std::setfill('0') << rgb;
+    return text.str();
 }
 
 // The page the calculator shows at start, as it waits for the first key.
@@ -201,7 +203,7 @@ struct Faults {
     int report() const
     {
         for (const auto& [kind, entry] : kinds) {
-            std::printf("%s: %d cell(s), the first %s\n", kind.c_str(), entry.first, entry.second.c_str());
+            std::cout << kind << ": " << entry.first << " cell(s), the first " << entry.second << '\n';
         }
         return kinds.empty() ? 0 : 1;
     }
@@ -225,7 +227,7 @@ std::optional<Grid> findGrid(const Image& image)
         }
     }
     if (counts.empty()) {
-        std::printf("nothing but the terminal's background\n");
+        std::cout << "nothing but the terminal's background\n";
         return std::nullopt;
     }
     const std::uint32_t black = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
@@ -245,8 +247,8 @@ std::optional<Grid> findGrid(const Image& image)
     const int width = right - left + 1;
     const int height = bottom - top + 1;
     if (right < 0 || width % Console::columnCount != 0 || height % Console::rowCount != 0) {
-        std::printf("no grid of 80x25 cells: the program's black covers %dx%d pixels at %d,%d\n", std::max(width, 0),
-                    std::max(height, 0), left, top);
+        std::cout << "no grid of 80x25 cells: the program's black covers " << std::max(width, 0) << "x"
+                  << std::max(height, 0) << " pixels at " << left << "," << top << '\n';
         return std::nullopt;
     }
     return Grid{left, top, width / Console::columnCount, height / Console::rowCount};
@@ -298,7 +300,7 @@ int checkStart(const Image& image, bool textOnly)
     if (!grid) {
         return 1;
     }
-    std::printf("grid %d %d %d %d\n", grid->left, grid->top, grid->cellWidth, grid->cellHeight);
+    std::cout << "grid " << grid->left << " " << grid->top << " " << grid->cellWidth << " " << grid->cellHeight << '\n';
     const Console::Page page = startPage();
     Faults faults;
     for (int row = 1; row <= Console::rowCount; ++row) {
@@ -317,8 +319,11 @@ int checkStart(const Image& image, bool textOnly)
             if (blankCell(expected) && shown.inside > 0) {
                 faults.add("text where the screen is blank", cell);
             } else if (!blankCell(expected) && shown.others == 0) {
-                const std::string character(1, static_cast<char>(expected.character));
-                faults.add("no glyph where the screen has one", cell + " ('" + character + "')");
+                std::string what = cell;
+                what += " (";
+                what += static_cast<char>(expected.character);
+                what += ")";
+                faults.add("no glyph where the screen has one", what);
             }
             if (textOnly) {
                 continue;
@@ -368,14 +373,14 @@ int checkEmpty(const Image& image, const Grid& grid)
 int main(int argc, char** argv)
 {
     if (argc != 3 && argc != 7) {
-        std::fprintf(stderr, "usage: emulator_screen start|ready FILE.xwd\n"
-                             "       emulator_screen empty FILE.xwd LEFT TOP CELLWIDTH CELLHEIGHT\n");
+        std::cerr << "usage: emulator_screen start|ready FILE.xwd\n"
+                     "       emulator_screen empty FILE.xwd LEFT TOP CELLWIDTH CELLHEIGHT\n";
         return 2;
     }
     const std::string mode = argv[1];
     const std::optional<Image> image = readXwd(argv[2]);
     if (!image) {
-        std::printf("%s: not a 24-bit ZPixmap xwd file\n", argv[2]);
+        std::cout << argv[2] << ": not a 24-bit ZPixmap xwd file\n";
         return 2;
     }
     if (mode == "start" || mode == "ready") {
@@ -384,6 +389,6 @@ int main(int argc, char** argv)
     if (mode == "empty" && argc == 7) {
         return checkEmpty(*image, Grid{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])});
     }
-    std::fprintf(stderr, "emulator_screen: no such check: %s\n", mode.c_str());
+    std::cerr << "emulator_screen: no such check: " << mode << '\n';
     return 2;
 }

@@ -10,6 +10,7 @@
 #          `66` Enter, puts `66+` on the tape
 #   leave  the end leaves the terminal as it was found: its mode (stty), nothing
 #          left for the shell to read, nothing on the screen but the shell's cursor
+#   break  the same after Ctrl+C and a key
 #   tests/terminal/emulator_session.sh path/to/tallyrex path/to/emulator_screen EMULATOR CHECK
 # EMULATOR: xterm (its default TERM=xterm), xterm-256color, st, urxvt, xfce4-terminal
 # (VTE), mlterm, screen and tmux (each inside xterm with TERM=xterm-256color).
@@ -246,12 +247,27 @@ tone)
     sleep 0.5 # a third, wrong, line would come with them
     [ "$(tape_lines)" = "$expected" ] || fail "the tape: $(tape_lines | tr '\t\n' ' |') for $(tr '\t\n' ' |' <<< "$expected")"
     ;;
-leave)
-    press Return Return
+leave | break)
+    if [ "$check_name" = leave ]; then
+        press Return Return
+    else
+        type_text 99
+        press ctrl+c
+        # Keys typed during the pause after "*Break*" are dropped: pressed until one is taken.
+        deadline=$((SECONDS + step_timeout_s))
+        until [ -e "$work/status" ]; do
+            ((SECONDS < deadline)) || fail "no key ended the program after Ctrl+C"
+            sleep 0.3
+            [ -e "$work/status" ] || type_text k
+        done
+    fi
     wait_until "the end" [ -e "$work/ended" ]
     [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
     cmp -s "$work/stty.before" "$work/stty.after" || fail "the terminal's mode: $(cat "$work/stty.after") for $(cat "$work/stty.before")"
-    [ ! -s "$work/leftover" ] || fail "left for the shell to read: $(od -An -c "$work/leftover")"
+    # A key pressed as the program ended is the user's own (break: k), not its doing.
+    leftover=$(tr -d k < "$work/leftover")
+    [ "$check_name" = break ] || leftover=$(cat "$work/leftover")
+    [ -z "$leftover" ] || fail "left for the shell to read: $(od -An -c <<< "$leftover")"
     sleep 0.3 # the terminal has drawn what it got
     shot
     # shellcheck disable=SC2086 # the grid's four numbers
