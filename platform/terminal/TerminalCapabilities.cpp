@@ -112,6 +112,8 @@ TerminalCapabilities chooseCapabilities(const TerminalFacts& facts)
     takeString(chosen.normalCursor, facts.normalCursor);
     takeString(chosen.resetAttributes, facts.resetAttributes);
     takeString(chosen.audibleBell, facts.audibleBell);
+    chosen.keypadTransmit = facts.keypadTransmit;
+    chosen.keypadLocal = facts.keypadLocal;
     return chosen;
 }
 
@@ -142,6 +144,8 @@ TerminalFacts readTerminalFacts(int outputFd)
     facts.normalCursor = stringCapability("cnorm");
     facts.resetAttributes = stringCapability("sgr0");
     facts.audibleBell = stringCapability("bel");
+    facts.keypadTransmit = stringCapability("smkx");
+    facts.keypadLocal = stringCapability("rmkx");
     del_curterm(cur_term);
     return facts;
 }

@@ -43,6 +43,8 @@ struct TerminalFacts {
     std::string normalCursor;         // cnorm
     std::string resetAttributes;      // sgr0
     std::string audibleBell;          // bel
+    std::string keypadTransmit;       // smkx
+    std::string keypadLocal;          // rmkx
 };
 
 struct TerminalCapabilities {
@@ -74,6 +76,10 @@ struct TerminalCapabilities {
     std::string normalCursor = "\x1b[?25h"; // DECTCEM on
     std::string resetAttributes = "\x1b[0m"; // SGR 0
     std::string audibleBell = "\a"; // BEL
+    // The keypad's transmit mode, in which the keys send the strings terminfo lists
+    // for them (kdch1, kich1, ...): st, for one, sends other codes without it.
+    std::string keypadTransmit; // empty: the terminal has no such mode, or no entry
+    std::string keypadLocal;
 };
 
 TerminalCapabilities chooseCapabilities(const TerminalFacts& facts);

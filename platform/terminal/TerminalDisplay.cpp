@@ -1,5 +1,6 @@
 #include "TerminalDisplay.h"
 
+#include "TerminalBand.h"
 #include "TerminalInput.h"
 #include "TerminalSetup.h"
 
@@ -223,7 +224,7 @@ void TerminalDisplay::draw()
         return;
     }
     takeSignalEvents();
-    if (!fitsTerminal(Frame{page_, cursor_, true, size_})) {
+    if (!fitsTerminal(size_)) {
         nextBlink_.reset();
         if (!noticeShown_) {
             write(renderSizeNotice(size_.columns, size_.rows, capabilities_));
@@ -244,7 +245,9 @@ void TerminalDisplay::draw()
         blinkVisible_ = true;
         nextBlink_ = Clock::now() + std::chrono::milliseconds(blinkPhaseMs);
     }
-    const Frame next{page_, cursor_, blinkVisible_, size_};
+    bandTop_ = TerminalBand::topFor(size_.rows, bandTop_, bandPage_ ? &*bandPage_ : nullptr, page_);
+    bandPage_ = page_;
+    const Frame next{page_, cursor_, blinkVisible_, size_, bandTop_};
     if (drawn_ && *drawn_ == next) {
         return;
     }
@@ -290,6 +293,10 @@ bool TerminalDisplay::readSize()
         return false;
     }
     size_ = found;
+    // The band starts again from the page's top: a window back to its full size
+    // shows the page as always.
+    bandTop_ = 1;
+    bandPage_.reset();
     forgetTerminal();
     noticeShown_ = false;
     return true;

@@ -15,11 +15,12 @@
 // written. With the keys read here a refresh is written when the program next waits
 // (for a key, in a pause) or ends, so that the steps of one change go out as one
 // frame; otherwise at once. Blinking cells blink by redrawing, whatever the terminal
-// makes of SGR 5, and only while some are in view. A window without room for the
-// screen shows a notice instead until it has (24 rows will do while row 25 is
-// blank). While the program waits (for a key or in a pause) the display keeps
-// going: it blinks, redraws when the size changes and takes the terminal back after
-// a stop.
+// makes of SGR 5, and only while some are in view. A window of 80 columns but
+// fewer rows than the page shows a band of it as tall as the window, which follows
+// the cursor and what is written (TerminalBand); a smaller one shows a notice
+// instead until it has room. While the program waits (for a key or in a pause) the
+// display keeps going: it blinks, redraws when the size changes and takes the
+// terminal back after a stop.
 class TerminalDisplay final : public Console::Display {
 public:
     // inputFd is the terminal's input when the program reads its keys there (the
@@ -82,6 +83,8 @@ private:
     std::optional<Frame> drawn_; // what the terminal shows; none: nothing known
     TerminalState terminal_;
     bool noticeShown_ = false;
+    int bandTop_ = 1;
+    std::optional<Console::Page> bandPage_; // the page the band was placed for; none: since a resize
 
     bool blinkVisible_ = true;
     std::optional<Clock::time_point> nextBlink_; // none: nothing blinks in view

@@ -1,5 +1,6 @@
 #include "TerminalRenderer.h"
 
+#include "TerminalBand.h"
 #include "TerminalFramePlan.h"
 
 #include <algorithm>
@@ -10,9 +11,31 @@ namespace {
 
 int shownColumn(const Console::Page& page) { return std::min(page.cursorColumn, Console::columnCount); }
 
-std::optional<int> firstForeground(const Frame& frame, int rowsShown)
+// The page's row on the screen's first row, the band kept within the page.
+int bandTopOf(const Frame& frame, const Placement& placement)
 {
-    for (int row = 1; row <= rowsShown; ++row) {
+    return std::clamp(frame.bandTop, 1, Console::rowCount - placement.rowsShown + 1);
+}
+
+// The cursor's row among the screen's rows shown; none: hidden, or outside the band.
+std::optional<int> shownCursorRow(const Frame& frame, const Placement& placement)
+{
+    const int row = frame.page.cursorRow - bandTopOf(frame, placement) + 1;
+    if (frame.cursor == CursorShape::hidden || row < 1 || row > placement.rowsShown) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+CursorShape shownCursor(const Frame& frame, const Placement& placement)
+{
+    return shownCursorRow(frame, placement) ? frame.cursor : CursorShape::hidden;
+}
+
+std::optional<int> firstForeground(const Frame& frame, const Placement& placement)
+{
+    const int top = bandTopOf(frame, placement);
+    for (int row = top; row < top + placement.rowsShown; ++row) {
         for (int column = 1; column <= Console::columnCount; ++column) {
             const Look look = lookOf(frame.page.cell(row, column), frame.blinkVisible);
             if (!look.blank()) {
@@ -65,7 +88,7 @@ void FrameWriter::clearToBlack(const Frame& next)
     // The erase's pen is black; its foreground may as well be the first glyph's.
     Pen pen;
     if (mode() != ColorMode::monochrome) {
-        pen.foreground = firstForeground(next, placement_.rowsShown).value_or(pen.foreground);
+        pen.foreground = firstForeground(next, placement_).value_or(pen.foreground);
     }
     usePen(pen);
     out_ += "\x1b[H\x1b[J"; // CUP home, ED (erase from the cursor to the end)
@@ -105,10 +128,16 @@ void FrameWriter::writeCells(const Frame* previous, const Frame& next)
     cells.firstRow = placement_.firstRow;
     cells.firstColumn = placement_.firstColumn;
     cells.terminalColumns = size_.columns;
+    // Each of the screen's rows shows the page's row of its place in the band.
+    const int nextTop = bandTopOf(next, placement_);
+    const int previousTop = previous ? bandTopOf(*previous, placement_) : nextTop;
     for (int row = 1; row <= placement_.rowsShown; ++row) {
-        const auto index = static_cast<std::size_t>(row - 1);
+        const int pageRow = nextTop + row - 1;
+        const int shownRow = previousTop + row - 1;
         // A row of the same cells in the same blink phase is drawn already.
-        if (previous && previous->page.cells[index] == next.page.cells[index] &&
+        if (previous &&
+            previous->page.cells[static_cast<std::size_t>(shownRow - 1)] ==
+                next.page.cells[static_cast<std::size_t>(pageRow - 1)] &&
             previous->blinkVisible == next.blinkVisible) {
             continue;
         }
@@ -116,9 +145,9 @@ void FrameWriter::writeCells(const Frame* previous, const Frame& next)
         change.row = row - 1;
         for (int column = 1; column <= Console::columnCount; ++column) {
             const auto at = static_cast<std::size_t>(column - 1);
-            change.wanted[at] = lookOf(next.page.cell(row, column), next.blinkVisible);
+            change.wanted[at] = lookOf(next.page.cell(pageRow, column), next.blinkVisible);
             if (previous) {
-                change.shown[at] = lookOf(previous->page.cell(row, column), previous->blinkVisible);
+                change.shown[at] = lookOf(previous->page.cell(shownRow, column), previous->blinkVisible);
             } else if (clearedToBlack_) {
                 change.shown[at] = Look{};
             }
@@ -131,8 +160,8 @@ void FrameWriter::writeCells(const Frame* previous, const Frame& next)
         capabilities_.backColorErase && capabilities_.eraseCharacters && mode() != ColorMode::monochrome;
     terms.glyphWidthsKnown = terminal_.glyphWidthsKnown;
     std::optional<CursorPosition> cursorAt;
-    if (next.cursor != CursorShape::hidden) {
-        cursorAt = CursorPosition{placement_.firstRow + next.page.cursorRow - 1,
+    if (const std::optional<int> cursorRow = shownCursorRow(next, placement_)) {
+        cursorAt = CursorPosition{placement_.firstRow + *cursorRow - 1,
                                   placement_.firstColumn + shownColumn(next.page) - 1};
     }
     writeChanges(out_, cells, terms, terminal_.cursor, terminal_.pen, cursorAt);
@@ -141,18 +170,20 @@ void FrameWriter::writeCells(const Frame* previous, const Frame& next)
 // The cursor is already where it shows: the cells' bytes end there.
 void FrameWriter::writeCursor(const Frame* previous, const Frame& next)
 {
-    const bool shapeChanged = !previous || previous->cursor != next.cursor;
+    const CursorShape shape = shownCursor(next, placement_);
+    const CursorShape before = previous ? shownCursor(*previous, placement_) : shape;
+    const bool shapeChanged = !previous || before != shape;
     if (!shapeChanged) {
         return;
     }
-    if (next.cursor == CursorShape::hidden) {
+    if (shape == CursorShape::hidden) {
         out_ += capabilities_.hideCursor;
         return;
     }
-    if (!previous || previous->cursor == CursorShape::hidden) {
+    if (!previous || before == CursorShape::hidden) {
         out_ += capabilities_.normalCursor;
     }
-    setCursorShape(next.cursor);
+    setCursorShape(shape);
 }
 
 void FrameWriter::usePen(const Pen& pen)
@@ -192,20 +223,9 @@ Placement placementOn(TerminalSize size)
     return placement;
 }
 
-bool fitsTerminal(const Frame& frame)
+bool fitsTerminal(TerminalSize size)
 {
-    if (frame.size.columns < Console::columnCount || frame.size.rows < Console::rowCount - 1) {
-        return false;
-    }
-    if (frame.size.rows >= Console::rowCount) {
-        return true;
-    }
-    const auto& lastRow = frame.page.cells.back();
-    const bool lastRowBlank = std::all_of(lastRow.begin(), lastRow.end(), [](const Console::Cell& cell) {
-        return lookOf(cell, true) == Look{};
-    });
-    const bool cursorThere = frame.cursor != CursorShape::hidden && frame.page.cursorRow == Console::rowCount;
-    return lastRowBlank && !cursorThere;
+    return size.columns >= Console::columnCount && size.rows >= TerminalBand::leastRows;
 }
 
 std::string renderFrame(const std::optional<Frame>& previous, const Frame& next, const TerminalCapabilities& capabilities,
@@ -236,7 +256,8 @@ bool hasBlinkingCells(const Console::Page& page)
 
 std::string renderSizeNotice(int columns, int rows, const TerminalCapabilities& capabilities)
 {
-    std::string text = "Please enlarge the window to 80x25 or more (now " + std::to_string(columns) + "x" +
+    std::string text = "Please enlarge the window to " + std::to_string(Console::columnCount) + "x" +
+                       std::to_string(TerminalBand::leastRows) + " or more (now " + std::to_string(columns) + "x" +
                        std::to_string(rows) + ").";
     if (columns > 0 && text.size() > static_cast<std::size_t>(columns)) {
         text.resize(static_cast<std::size_t>(columns));

@@ -22,7 +22,8 @@ struct TerminalSize {
 };
 
 // Where the screen stands on a terminal: the terminal's row and column (1-based) of
-// the screen's first cell, and how many of the screen's rows the terminal has room for.
+// the screen's first cell, and how many of the screen's rows the terminal has room
+// for: a terminal of fewer rows shows a band of the page (TerminalBand).
 struct Placement {
     int firstRow = 1;
     int firstColumn = 1;
@@ -37,14 +38,15 @@ struct Frame {
     Console::CursorShape cursor = Console::CursorShape::hidden;
     bool blinkVisible = true; // false: blinking cells show their foreground in the background colour
     TerminalSize size;
+    // The page's row on the screen's first row: 1 but where the terminal shows a band.
+    int bandTop = 1;
 
     friend bool operator==(const Frame&, const Frame&) = default;
 };
 
-// The terminal has room for all that the frame shows: the whole screen, or all but
-// its last row while that row is blank on black and holds no cursor. The calculator
-// never writes row 25, and 80x24 is the size most terminals open at.
-bool fitsTerminal(const Frame& frame);
+// The terminal has room for the screen's width and at least a band of its rows
+// (TerminalBand::leastRows); otherwise it shows the size notice.
+bool fitsTerminal(TerminalSize size);
 
 // What the terminal holds beyond its cells, carried from one frame to the next so
 // that a small change costs only its own bytes. Anything else that writes to the
@@ -76,7 +78,7 @@ std::string renderFrame(const std::optional<Frame>& previous, const Frame& next,
 
 bool hasBlinkingCells(const Console::Page& page);
 
-// A window too small for the screen: one line asking for a larger one.
+// A window too small for the screen: one line asking for the least size that shows it.
 std::string renderSizeNotice(int columns, int rows, const TerminalCapabilities& capabilities);
 
 // The page as 25 lines in its colours, for a terminal that is not taken over: the

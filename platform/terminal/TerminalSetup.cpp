@@ -172,12 +172,20 @@ std::string enterCodes(const TerminalCapabilities& capabilities, bool readsKeys)
         codes += "\x1b[?2004h"; // bracketed paste on
     }
     codes += capabilities.hideCursor;
+    // The keypad's transmit mode last, after the screen switch, as curses programs
+    // send it.
+    if (readsKeys) {
+        codes += capabilities.keypadTransmit;
+    }
     return codes;
 }
 
 std::string restoreCodes(const TerminalCapabilities& capabilities, bool readsKeys)
 {
-    std::string codes = capabilities.resetAttributes;
+    // The keypad as the shell had it, first: a signal's restore that is cut short
+    // has given the keys back at least.
+    std::string codes = readsKeys ? capabilities.keypadLocal : std::string();
+    codes += capabilities.resetAttributes;
     if (capabilities.cursorStyle == CursorStyle::decscusr) {
         // DECSCUSR: the style the terminal reported at start, or 0, its default.
         const std::string& found = capabilities.cursorStyleFound;

@@ -6,7 +6,8 @@
 
 // Takes the terminal over and gives it back: the mode of its input (raw where the
 // program reads its keys there, only without echo where the keys come from
-// elsewhere), the alternate screen, bracketed paste, the cursor and the colours.
+// elsewhere), the alternate screen, bracketed paste, the keypad's transmit mode
+// (terminfo's smkx and rmkx), the cursor and the colours.
 // The way back is a prebuilt string and the saved mode, so that a signal handler
 // can take it too: on every signal whose default action ends the program (SIGTERM,
 // SIGHUP, SIGINT, SIGPIPE, SIGUSR1, a crash, ...), the terminal is put back and the

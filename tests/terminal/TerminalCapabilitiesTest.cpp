@@ -184,14 +184,18 @@ TEST(TerminalSetupTest, RestoreCodesUndoEverythingTheEnterCodesDo)
     capabilities.hideCursor = "<civis>";
     capabilities.normalCursor = "<cnorm>";
     capabilities.resetAttributes = "<sgr0>";
+    capabilities.keypadTransmit = "<smkx>";
+    capabilities.keypadLocal = "<rmkx>";
 
-    EXPECT_EQ(TerminalSetup::enterCodes(capabilities, true), "<smcup>\x1b[?2004h<civis>");
+    EXPECT_EQ(TerminalSetup::enterCodes(capabilities, true), "<smcup>\x1b[?2004h<civis><smkx>");
     // The screen is cleared before the alternate one is left, for terminals that
     // ignore it; the cursor style is the terminal's default where none was reported.
-    EXPECT_EQ(TerminalSetup::restoreCodes(capabilities, true), "<sgr0>\x1b[0 q<cnorm>\x1b[H\x1b[2J<rmcup>\x1b[?2004l");
+    EXPECT_EQ(TerminalSetup::restoreCodes(capabilities, true),
+              "<rmkx><sgr0>\x1b[0 q<cnorm>\x1b[H\x1b[2J<rmcup>\x1b[?2004l");
     capabilities.cursorStyleFound = "5";
-    EXPECT_EQ(TerminalSetup::restoreCodes(capabilities, true), "<sgr0>\x1b[5 q<cnorm>\x1b[H\x1b[2J<rmcup>\x1b[?2004l");
-    // Keys from elsewhere: no bracketed paste to switch.
+    EXPECT_EQ(TerminalSetup::restoreCodes(capabilities, true),
+              "<rmkx><sgr0>\x1b[5 q<cnorm>\x1b[H\x1b[2J<rmcup>\x1b[?2004l");
+    // Keys from elsewhere: no bracketed paste to switch, nor a keypad to read.
     EXPECT_EQ(TerminalSetup::enterCodes(capabilities, false), "<smcup><civis>");
 
     capabilities.cursorStyle = CursorStyle::linuxConsole;

@@ -3,6 +3,7 @@
 #include "PseudoTerminal.h"
 #include "TerminalDisplay.h"
 #include "TerminalKeyboard.h"
+#include "TerminalModel.h"
 
 #include <gtest/gtest.h>
 
@@ -80,21 +81,91 @@ TEST_F(DisplayOnTerminal, AfterAStopTheTerminalIsTakenOverAndRedrawnAtOnce)
     EXPECT_NE(redrawn.find("Tallyrex"), std::string::npos);
 }
 
-TEST_F(DisplayOnTerminal, TwentyFourRowsShowTheScreenWhileRow25IsBlank)
+// As xterm's and st's terminfo have it: smkx after the set-up, rmkx on the way out,
+// both again around a stop.
+TEST_F(DisplayOnTerminal, TheKeypadTransmitsWhileTheProgramRunsAndNotAfter)
+{
+    capabilities_.keypadTransmit = "\x1b[?1h\x1b=";
+    capabilities_.keypadLocal = "\x1b[?1l\x1b>";
+    const std::string atStart = start(80, 25);
+    TerminalCapabilities raw = capabilities_;
+    raw.outputUnprocessed = true; // as the display finds the pseudo-terminal
+    TerminalModel shown(80, 25, raw);
+    shown.feed(atStart);
+    EXPECT_TRUE(shown.keypadTransmit());
+    const std::size_t setUpEnd = atStart.find(capabilities_.hideCursor) + capabilities_.hideCursor.size();
+    EXPECT_EQ(atStart.rfind(capabilities_.keypadTransmit), setUpEnd)
+        << "after the rest of the set-up: " << testing::PrintToString(atStart);
+
+    ASSERT_EQ(raise(SIGCONT), 0);
+    EXPECT_EQ(display_->wait(false, 0), Wake::changed);
+    const std::string continued = terminal_.readWritten();
+    EXPECT_NE(continued.find(capabilities_.keypadTransmit), std::string::npos) << "the entering codes again";
+    shown.feed(continued);
+
+    display_->restore();
+    shown.feed(terminal_.readWritten());
+    EXPECT_TRUE(shown.keypadLocal());
+}
+
+TEST_F(DisplayOnTerminal, TwentyFourRowsShowTheScreensFirst24)
 {
     const std::string atStart = start(80, 24);
     EXPECT_EQ(atStart.find(notice), std::string::npos);
     EXPECT_NE(atStart.find("Tallyrex"), std::string::npos);
+    EXPECT_EQ(atStart.find("\x1b[25;"), std::string::npos) << "nothing below the terminal's last row";
+}
 
-    screen_.pages[0].cell(25, 1) = Console::Cell{'x', 0x07};
-    const std::string withRow25 = show();
-    EXPECT_NE(withRow25.find(std::string(notice) + " to 80x25 or more (now 80x24)."), std::string::npos);
+std::string rowText(const TerminalModel& terminal, int row, int column, std::size_t length)
+{
+    std::string text;
+    for (int at = column; at < column + static_cast<int>(length); ++at) {
+        text += terminal.cell(row, at).glyph;
+    }
+    return text;
+}
 
-    screen_.pages[0].cell(25, 1) = Console::Cell{' ', 0x07};
-    const std::string blankAgain = show();
-    EXPECT_EQ(blankAgain.find(notice), std::string::npos);
-    EXPECT_NE(blankAgain.find("Tallyrex"), std::string::npos);
-    EXPECT_EQ(blankAgain.find("\x1b[25;"), std::string::npos) << "nothing below the terminal's last row";
+// tmux's pane under its status line: a band of 23 rows, which goes down when the
+// cursor does and stays there, and the whole page again once the window has room.
+TEST_F(DisplayOnTerminal, ATerminalAFewRowsShortShowsABandThatHoldsTheCursor)
+{
+    const std::string atStart = start(80, 23);
+    TerminalCapabilities raw = capabilities_;
+    raw.outputUnprocessed = true; // as the display finds the pseudo-terminal
+    TerminalModel shown(80, 23, raw);
+    shown.feed(atStart);
+    EXPECT_EQ(rowText(shown, 1, 14, 8), "Tallyrex");
+
+    const std::string prompt = "Press <rtn>";
+    for (std::size_t i = 0; i < prompt.size(); ++i) {
+        screen_.pages[0].cell(24, 1 + static_cast<int>(i)) = Console::Cell{static_cast<std::uint8_t>(prompt[i]), 0x06};
+    }
+    screen_.pages[0].cursorRow = 24;
+    screen_.pages[0].cursorColumn = 25;
+    display_->showCursor(Console::CursorShape::underline);
+    shown.feed(show());
+    // The page's rows 2 to 24: the title's row above the band, row 24 on the last.
+    EXPECT_EQ(rowText(shown, 23, 1, prompt.size()), prompt);
+    EXPECT_EQ(rowText(shown, 1, 14, 8), "        ");
+    EXPECT_TRUE(shown.cursorVisible());
+    EXPECT_EQ(shown.cursorRow(), 23);
+    EXPECT_EQ(shown.cursorColumn(), 25);
+
+    screen_.pages[0].cell(24, 25) = Console::Cell{'5', 0x0E}; // typing: the band stays
+    screen_.pages[0].cursorColumn = 26;
+    shown.feed(show());
+    EXPECT_EQ(rowText(shown, 23, 1, prompt.size()), prompt);
+    EXPECT_EQ(rowText(shown, 23, 25, 1), "5");
+    EXPECT_EQ(shown.cursorRow(), 23);
+
+    terminal_.resize(80, 24);
+    ASSERT_EQ(raise(SIGWINCH), 0);
+    EXPECT_EQ(display_->wait(false, 0), Wake::changed);
+    TerminalModel whole(80, 24, raw);
+    whole.feed(terminal_.readWritten());
+    EXPECT_EQ(rowText(whole, 1, 14, 8), "Tallyrex");
+    EXPECT_EQ(rowText(whole, 24, 1, prompt.size()), prompt);
+    EXPECT_EQ(whole.cursorRow(), 24);
 }
 
 TEST_F(DisplayOnTerminal, KeysAreTakenWhileTheWindowIsTooSmall)

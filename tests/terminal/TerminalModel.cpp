@@ -52,6 +52,9 @@ void TerminalModel::feed(std::string_view bytes)
                 state_ = State::csi;
             } else if (byte == 'P') {
                 state_ = State::deviceControl;
+            } else if (byte == '=' || byte == '>') {
+                keypadApplication_ = byte == '='; // DECKPAM, DECKPNM
+                state_ = State::ground;
             } else {
                 ADD_FAILURE() << "unknown ESC " << character;
                 state_ = State::ground;
@@ -194,6 +197,8 @@ void TerminalModel::control(std::string_view parameters, char final)
             alternateScreen_ = on;
         } else if (parameters == "?2004") {
             bracketedPaste_ = on;
+        } else if (parameters == "?1") {
+            cursorKeysApplication_ = on; // DECCKM
         } else {
             ADD_FAILURE() << "unknown mode " << parameters;
         }

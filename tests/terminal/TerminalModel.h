@@ -49,6 +49,9 @@ public:
     int cursorStyle() const { return cursorStyle_; } // the last DECSCUSR parameter, -1: none
     bool alternateScreen() const { return alternateScreen_; }
     bool bracketedPaste() const { return bracketedPaste_; }
+    // Both the cursor keys' and the keypad's application modes, as smkx sets them.
+    bool keypadTransmit() const { return cursorKeysApplication_ && keypadApplication_; }
+    bool keypadLocal() const { return !cursorKeysApplication_ && !keypadApplication_; }
 
     // The RGB value the colour stands for; the 16 ANSI colours and the defaults in
     // xterm's stock theme.
@@ -76,6 +79,8 @@ private:
     int cursorStyle_ = -1;
     bool alternateScreen_ = false;
     bool bracketedPaste_ = false;
+    bool cursorKeysApplication_ = false;
+    bool keypadApplication_ = false;
 
     enum class State : std::uint8_t { ground, escape, csi, deviceControl, deviceControlEscape };
     State state_ = State::ground;

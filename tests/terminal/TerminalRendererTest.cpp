@@ -442,7 +442,7 @@ TEST(TerminalRendererTest, SizeNoticeFitsTheWindow)
     const TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
     const std::string clear = capabilities.hideCursor + "\x1b[0m\x1b[H\x1b[2J";
 
-    EXPECT_EQ(renderSizeNotice(60, 20, capabilities), clear + "Please enlarge the window to 80x25 or more (now 60x20).");
+    EXPECT_EQ(renderSizeNotice(60, 20, capabilities), clear + "Please enlarge the window to 80x12 or more (now 60x20).");
     EXPECT_EQ(renderSizeNotice(20, 5, capabilities), clear + "Please enlarge the w");
 }
 

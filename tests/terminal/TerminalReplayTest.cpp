@@ -2,13 +2,14 @@
 // by the renderer into a modelled terminal: after every frame the terminal shows the
 // page cell for cell, in every colour mode, with and without an erase in the current
 // background, with each set of cursor moves, at 80x25, 80x24 and in a larger window,
-// and across a resize.
+// as a band in a terminal a few rows short (80x23, 80x12), and across a resize.
 #include "Calculator.h"
 #include "CalculatorState.h"
 #include "Console.h"
 #include "ErrorTrap.h"
 #include "HeadlessDevices.h"
 #include "KeyScript.h"
+#include "TerminalBand.h"
 #include "TerminalGlyphs.h"
 #include "TerminalModel.h"
 #include "TerminalRenderer.h"
@@ -200,15 +201,17 @@ void expectShows(const TerminalModel& terminal, const Frame& frame, ColorMode mo
             const int screenColumn = column - placement.firstColumn + 1;
             const bool onScreen = screenRow >= 1 && screenRow <= placement.rowsShown && screenColumn >= 1 &&
                                   screenColumn <= Console::columnCount;
-            const Console::Cell cell = onScreen ? frame.page.cell(screenRow, screenColumn) : Console::Cell{};
+            const Console::Cell cell =
+                onScreen ? frame.page.cell(frame.bandTop + screenRow - 1, screenColumn) : Console::Cell{};
             ASSERT_TRUE(showsCell(terminal.cell(row, column), cell, frame.blinkVisible, mode))
                 << "terminal row " << row << ", column " << column << (onScreen ? "" : " (margin)");
         }
     }
+    // A band always holds the cursor.
     const bool cursorShown = frame.cursor != CursorShape::hidden;
     ASSERT_EQ(terminal.cursorVisible(), cursorShown);
     if (cursorShown) {
-        EXPECT_EQ(terminal.cursorRow(), placement.firstRow + frame.page.cursorRow - 1);
+        EXPECT_EQ(terminal.cursorRow(), placement.firstRow + frame.page.cursorRow - frame.bandTop);
         EXPECT_EQ(terminal.cursorColumn(),
                   placement.firstColumn + std::min(frame.page.cursorColumn, Console::columnCount) - 1);
         EXPECT_EQ(terminal.cursorStyle(), frame.cursor == CursorShape::block ? 2 : 4);
@@ -229,6 +232,10 @@ TEST_P(TerminalReplayTest, EveryFrameShowsThePageCellForCell)
     std::optional<TerminalModel> terminal;
     TerminalState state; // the widths not known until the probe answers, after the first frames
     std::optional<Frame> previous;
+    // The band a short terminal shows, placed as the display places it.
+    int bandTop = 1;
+    std::optional<Console::Page> bandPage;
+    int lowestBand = 1;
     for (std::size_t index = 0; index < frames.size(); ++index) {
         Frame frame = frames[index];
         // A few frames in another size, as a window dragged larger and back.
@@ -236,7 +243,13 @@ TEST_P(TerminalReplayTest, EveryFrameShowsThePageCellForCell)
         if (!terminal || terminal->columns() != frame.size.columns || terminal->rows() != frame.size.rows) {
             terminal.emplace(frame.size.columns, frame.size.rows, capabilities);
             terminal->feed("\x1b[0;44mwhat the terminal had\x1b[5;9Hshown");
+            bandTop = 1;
+            bandPage.reset();
         }
+        bandTop = TerminalBand::topFor(frame.size.rows, bandTop, bandPage ? &*bandPage : nullptr, frame.page);
+        bandPage = frame.page;
+        frame.bandTop = bandTop;
+        lowestBand = std::max(lowestBand, bandTop);
         state.glyphWidthsKnown = index >= 2;
         // A blinking page is drawn in both phases.
         const bool blinking = hasBlinkingCells(frame.page);
@@ -254,12 +267,15 @@ TEST_P(TerminalReplayTest, EveryFrameShowsThePageCellForCell)
             }
         }
     }
+    // The help page's prompt on row 24 takes a short terminal's band down.
+    EXPECT_EQ(lowestBand > 1, replay.size.rows < 24);
 }
 
 std::vector<ReplayCase> everyCase()
 {
     std::vector<ReplayCase> cases;
-    for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{80, 24}, TerminalSize{100, 30}}) {
+    for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{80, 24}, TerminalSize{100, 30},
+                                    TerminalSize{80, 23}, TerminalSize{80, 12}}) {
         for (const ColorMode mode : {ColorMode::monochrome, ColorMode::eight, ColorMode::sixteen,
                                      ColorMode::indexed256, ColorMode::trueColor}) {
             for (const bool backColorErase : {false, true}) {

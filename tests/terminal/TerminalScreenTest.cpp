@@ -99,7 +99,7 @@ void expectShows(const TerminalModel& terminal, const Frame& frame, ColorMode mo
                                   screenColumn <= Console::columnCount;
             Console::Cell expected{' ', attributeFor(7, 0)};
             if (onScreen) {
-                expected = frame.page.cell(screenRow, screenColumn);
+                expected = frame.page.cell(frame.bandTop + screenRow - 1, screenColumn);
             }
             SCOPED_TRACE(testing::Message() << "terminal row " << row << ", column " << column
                                             << (onScreen ? " (screen)" : " (margin)"));
@@ -110,7 +110,7 @@ void expectShows(const TerminalModel& terminal, const Frame& frame, ColorMode mo
             }
         }
     }
-    EXPECT_EQ(terminal.cursorRow(), placement.firstRow + frame.page.cursorRow - 1);
+    EXPECT_EQ(terminal.cursorRow(), placement.firstRow + frame.page.cursorRow - frame.bandTop);
     EXPECT_EQ(terminal.cursorColumn(), placement.firstColumn + frame.page.cursorColumn - 1);
 }
 
@@ -134,18 +134,21 @@ TEST_P(TerminalScreenTest, TheScreenStandsInTheMiddleOnBlack)
     // Whatever the terminal showed before, in whatever colours.
     terminal.feed("\x1b[0;44mold text\x1b[2J\x1b[3;3Hmore");
 
-    const Frame frame = sampleFrame(size);
+    Frame frame = sampleFrame(size);
+    // A terminal a few rows short: a band from the page's second row, holding the cursor.
+    frame.bandTop = size.rows < 24 ? 2 : 1;
     TerminalState state;
     terminal.feed(renderFrame(std::nullopt, frame, capabilities, state));
 
     expectShows(terminal, frame, mode);
 }
 
-// 24 rows: the screen's first 24 alone, never a byte below them.
+// 24 rows: the screen's first 24 alone, never a byte below them; fewer: the band's.
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalScreenTest,
                          testing::Combine(testing::Values(TerminalSize{80, 25}, TerminalSize{80, 24},
                                                           TerminalSize{100, 30}, TerminalSize{81, 26},
-                                                          TerminalSize{132, 24}),
+                                                          TerminalSize{132, 24}, TerminalSize{80, 23},
+                                                          TerminalSize{90, 12}),
                                           testing::Bool(),
                                           testing::Values(ColorMode::sixteen, ColorMode::indexed256,
                                                           ColorMode::trueColor)),
@@ -209,9 +212,15 @@ TEST_P(TerminalStepsTest, ChangesDrawnOneByOneLookLikeTheWholeFrame)
     state.glyphWidthsKnown = true;
     std::optional<Frame> previous;
     Frame frame = sampleFrame(steps.size);
+    const int rowsShown = placementOn(steps.size).rowsShown;
     for (int step = 0; step < 300; ++step) {
-        // A burst of cells near one another, as an echo, a tape line or a blink phase.
-        const int row = pick(1, placementOn(steps.size).rowsShown);
+        // A band of a short terminal moves now and then, a row or many.
+        if (pick(0, 9) == 0) {
+            frame.bandTop = pick(1, Console::rowCount - rowsShown + 1);
+        }
+        // A burst of cells near one another, as an echo, a tape line or a blink phase,
+        // in the band or out of it.
+        const int row = pick(1, Console::rowCount);
         const int column = pick(1, Console::columnCount);
         for (int i = pick(1, 6); i > 0; --i) {
             const int at = std::min(Console::columnCount, column + pick(0, 8));
@@ -220,7 +229,7 @@ TEST_P(TerminalStepsTest, ChangesDrawnOneByOneLookLikeTheWholeFrame)
         }
         frame.blinkVisible = pick(0, 3) != 0;
         frame.cursor = static_cast<CursorShape>(pick(0, 2));
-        frame.page.cursorRow = pick(1, placementOn(steps.size).rowsShown);
+        frame.page.cursorRow = frame.bandTop - 1 + pick(1, rowsShown);
         frame.page.cursorColumn = pick(1, Console::pendingColumn);
         inSteps.feed(renderFrame(previous, frame, capabilities, state));
         previous = frame;
@@ -239,6 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalStepsTest,
                          testing::Values(StepsCase{{80, 25}, true, ColorMode::sixteen},
                                          StepsCase{{100, 30}, false, ColorMode::sixteen},
                                          StepsCase{{80, 24}, false, ColorMode::indexed256},
+                                         StepsCase{{80, 23}, true, ColorMode::indexed256},
+                                         StepsCase{{100, 12}, false, ColorMode::sixteen},
                                          StepsCase{{90, 27}, true, ColorMode::trueColor},
                                          StepsCase{{100, 30}, false, ColorMode::eight},
                                          StepsCase{{100, 30}, false, ColorMode::monochrome}));
@@ -283,38 +294,25 @@ TEST(TerminalScreenTest, WithoutColoursALightBackgroundIsReverseVideo)
 struct FitCase {
     const char* what;
     TerminalSize size;
-    std::string_view row25Text;
-    std::uint8_t row25Attribute;
-    bool cursorOnRow25;
     bool fits;
 };
 
+void PrintTo(const FitCase& fit, std::ostream* out) { *out << fit.what; }
+
 class TerminalFitTest : public testing::TestWithParam<FitCase> {};
 
-TEST_P(TerminalFitTest, RowsAndColumnsLeftOut)
+TEST_P(TerminalFitTest, TheScreenOrABandOfItFromEightyColumnsAndTwelveRows)
 {
     const FitCase& fit = GetParam();
-    Frame frame;
-    frame.size = fit.size;
-    writeCells(frame.page, 25, 1, fit.row25Text, fit.row25Attribute);
-    if (fit.cursorOnRow25) {
-        frame.page.cursorRow = 25;
-        frame.cursor = CursorShape::underline;
-    }
-    EXPECT_EQ(fitsTerminal(frame), fit.fits) << fit.what;
+    EXPECT_EQ(fitsTerminal(fit.size), fit.fits) << fit.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, TerminalFitTest,
-    testing::Values(FitCase{"80x25", {80, 25}, "text", attributeFor(7, 0), true, true},
-                    FitCase{"larger", {200, 60}, "text", attributeFor(7, 0), false, true},
-                    FitCase{"80x24, row 25 blank", {80, 24}, "   ", attributeFor(14, 0), false, true},
-                    FitCase{"80x24, blinking blanks", {80, 24}, "   ", attributeFor(21, 0), false, true},
-                    FitCase{"wider, 24 rows", {132, 24}, "", attributeFor(7, 0), false, true},
-                    FitCase{"80x24, text on row 25", {80, 24}, "  x", attributeFor(7, 0), false, false},
-                    FitCase{"80x24, blue on row 25", {80, 24}, " ", attributeFor(7, 1), false, false},
-                    FitCase{"80x24, the cursor on row 25", {80, 24}, "", attributeFor(7, 0), true, false},
-                    FitCase{"23 rows", {80, 23}, "", attributeFor(7, 0), false, false},
-                    FitCase{"79 columns", {79, 25}, "", attributeFor(7, 0), false, false}));
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalFitTest,
+                         testing::Values(FitCase{"80x25", {80, 25}, true}, FitCase{"larger", {200, 60}, true},
+                                         FitCase{"80x24", {80, 24}, true},
+                                         FitCase{"tmux's pane, 80x23", {80, 23}, true},
+                                         FitCase{"wider, 12 rows", {132, 12}, true},
+                                         FitCase{"11 rows", {80, 11}, false}, FitCase{"79 columns", {79, 25}, false},
+                                         FitCase{"kitty's 71x22", {71, 22}, false}));
 
 } // namespace

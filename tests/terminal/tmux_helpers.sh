@@ -153,6 +153,16 @@ cursor() {
         "$1 $(($2 - 1 + column_offset)) $(($3 - 1 + row_offset))" ]
 }
 
+# The keypad's transmit mode as tmux holds it (terminfo's smkx sets both its cursor
+# keys' and its keypad's application mode): "on" or "off".
+keypad() {
+    case $(tm display -p -t test '#{keypad_cursor_flag}#{keypad_flag}') in
+    11) [ "$1" = on ] ;;
+    00) [ "$1" = off ] ;;
+    *) false ;;
+    esac
+}
+
 fail() {
     echo "FAIL: $*" >&2
     echo "--- the screen:" >&2

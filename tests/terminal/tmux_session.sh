@@ -55,6 +55,7 @@ check "total" at 7 46 "         0.00000"
 check "key line" at 23 4 ". = Help:  0 =(clear)  XXX. = add to MeM  XXX(-+/*). = > MeM  - = Clear MeM"
 check "yellow title" [ "$(look_at 1 14)" = "f38;5;227 b48;5;16 a" ]
 wait_until "the cursor behind the prompt" cursor 1 29 6
+check "the keypad in its transmit mode (smkx)" keypad on
 if ((screen_columns > 80 && screen_rows > 25)); then
     # Of the first row only the margin's 48;5;16 shows; each line starts afresh.
     blank_row=$(printf '%*s' "$screen_columns" "")
@@ -131,7 +132,7 @@ check "the empty pasted line did not arm the exit" not shows "Press return again
 echo "resize"
 before_resize=$(screen_look)
 tm resize-window -t test -x 60 -y 20
-wait_until "the size notice" shows "Please enlarge the window to 80x25 or more (now 60x20)."
+wait_until "the size notice" shows "Please enlarge the window to 80x12 or more (now 60x20)."
 tm resize-window -t test -x "$screen_columns" -y "$screen_rows"
 wait_until "the screen back as it was" screen_look_is "$before_resize"
 
@@ -157,6 +158,7 @@ wait_until "the shell going on" shows "Back in the shell"
 check "terminal mode as before" cmp -s "$work/stty.before" "$work/stty.after"
 check "nothing left for the shell to read: $(od -c "$work/leftover")" [ ! -s "$work/leftover" ]
 check "cursor visible in the shell" [ "$(tm display -p -t test '#{cursor_flag}')" = "1" ]
+check "the keypad out of its transmit mode (rmkx)" keypad off
 
 echo "break"
 keys "go" Enter
@@ -177,12 +179,13 @@ press_until_noted() {
 press_until_noted stty.after.break "no key ended the program after the break"
 wait_until "the second exit status" exits_seen 2
 check "terminal mode as before the break" cmp -s "$work/stty.before" "$work/stty.after.break"
+check "the keypad out of its transmit mode after the break" keypad off
 
 echo "break in a window too small"
 keys "go" Enter
 wait_until "the third run's prompt" at 6 12 "Next Calculation:"
 tm resize-window -t test -x 60 -y 20
-wait_until "the size notice" shows "Please enlarge the window to 80x25 or more (now 60x20)."
+wait_until "the size notice" shows "Please enlarge the window to 80x12 or more (now 60x20)."
 # The keys still reach the calculator: Ctrl+C breaks, and a key after the pause ends it.
 keys "7" C-c
 press_until_noted stty.after.small "Ctrl+C did not end the program in the small window"
@@ -190,5 +193,6 @@ wait_until "the third exit status" exits_seen 3
 check "terminal mode as before" cmp -s "$work/stty.before" "$work/stty.after.small"
 check "the main screen back" [ "$(tm display -p -t test '#{alternate_on}')" = "0" ]
 check "cursor visible in the shell" [ "$(tm display -p -t test '#{cursor_flag}')" = "1" ]
+check "the keypad out of its transmit mode" keypad off
 
 echo "PASS"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Tallyrex ended by each signal whose default action ends a program, in tmux: the
 # program dies of that signal, and the terminal is left as it was found: its mode
-# (stty), the main screen, a visible cursor in the terminal's default style, and
-# bracketed paste off. Then a stop and continue with the keys from a pipe: the end
+# (stty), the main screen, a visible cursor in the terminal's default style, the
+# keypad out of its transmit mode, and bracketed paste off. Then a stop and continue with the keys from a pipe: the end
 # is as clean.
 #   tests/terminal/tmux_signals.sh path/to/tallyrex
 set -euo pipefail
@@ -66,6 +66,7 @@ check_terminal_back() {
     check "terminal mode after $run" cmp -s "$work/stty.before" "$work/stty.$run"
     check "the main screen after $run" [ "$(tm display -p -t test '#{alternate_on}')" = 0 ]
     check "a visible cursor after $run" [ "$(tm display -p -t test '#{cursor_flag}')" = 1 ]
+    check "the keypad out of its transmit mode after $run" keypad off
     # tmux does not report the cursor style: the last one set must be the default.
     local style
     style=$(grep -ao $'\e\\[[0-9] q' "$work/pane.log" | tail -1 || true)
@@ -107,6 +108,7 @@ for signal in "${signals[@]}"; do
     keys "$signal" Enter
     wait_until "the prompt" at 6 12 "Next Calculation:"
     wait_until "the cursor shown in its shape" grep -qa $'\e\\[4 q' "$work/pane.log"
+    check "the keypad in its transmit mode" keypad on
     wait_until "the program's id" [ -s "$work/pid" ]
     kill -s "$signal" "$(cat "$work/pid")"
     wait_until "the end by SIG$signal" shows "status=$((128 + $(kill -l "$signal")))"
