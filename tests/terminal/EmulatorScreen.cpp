@@ -150,6 +150,7 @@ Console::Page startPage()
         void showCursor(Console::CursorShape) override {}
         void ringBell() override {}
         void pause(int) override {}
+        bool pauseUntilReadable(int, int) override { return false; }
         void restore() override {}
 
         Console::Page latest;
