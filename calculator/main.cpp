@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -154,6 +155,11 @@ int main(int argc, char** argv)
     if (PrintJobProcess::startedAsOne(argc, argv)) {
         return PrintJobProcess::run(argc, argv);
     }
+    // A file that grows past the size limit (the tape, a redirected standard output,
+    // the prints file) must fail its write with EFBIG and be reported as any failed
+    // write is: the signal's default would end the program with its page unwritten
+    // and the terminal still taken.
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     const ParsedOptions parsed = parseOptions({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
     if (!parsed.error.empty()) {
         complain(parsed.error + " (see tallyrex --help)");

@@ -30,9 +30,6 @@ void closeFd(int& fd)
 
 PrintJob::PrintJob(std::string_view page)
 {
-    // A prints file past RLIMIT_FSIZE must fail the write (EFBIG), and so keep the
-    // file whole, instead of ending the program with its terminal still taken.
-    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     if (const auto file = PrintsFile::location()) {
         pending_ = std::make_unique<PendingPage>();
         pending_->page = PrintsFile::prepare(*file, page);
