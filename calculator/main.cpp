@@ -10,6 +10,7 @@
 #include "TapeFile.h"
 #include "TapeListener.h"
 #include "ToneClock.h"
+#include "UnprintedPages.h"
 
 #include <cerrno>
 #include <clocale>
@@ -77,8 +78,9 @@ std::string usage()
            optionsHelp() +
            "\n"
            "Exit status: 0, also after Ctrl+C; 1 when the output or the tape could not be\n"
-           "written; 2 for a wrong option, a tape file that cannot be opened, or --window\n"
-           "with neither a display nor a terminal to run in.\n";
+           "written, or a page went neither to a printer nor into the prints file; 2 for a\n"
+           "wrong option, a tape file that cannot be opened, or --window with neither a\n"
+           "display nor a terminal to run in.\n";
 }
 
 void complain(const std::string& message)
@@ -209,6 +211,10 @@ int main(int argc, char** argv)
     // Said once the terminal is the user's again.
     if (frontEnd.pageOutput != nullptr && frontEnd.pageOutput->writeError() != 0) {
         complain(std::string("write error: ") + std::strerror(frontEnd.pageOutput->writeError()));
+        exitStatus = writeFailedStatus;
+    }
+    // Told once main has returned (UnprintedPages.h), but a failure all the same.
+    if (UnprintedPages::any()) {
         exitStatus = writeFailedStatus;
     }
     if (tape && tape->writeError() != 0) {

@@ -9,10 +9,12 @@
 #include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -137,27 +139,68 @@ protected:
         environment["XDG_STATE_HOME"] = home.path() + "/state";
     }
 
-    std::string lostMessage(int pages) const
-    {
-        return "tallyrex: " + std::to_string(pages) + (pages == 1 ? " page was" : " pages were") +
-               " not printed (no print server answered) nor kept in the prints file (" + home.path() +
-               "/state/tallyrex/prints.txt: Not a directory)\n";
-    }
-
     TemporaryDirectory home;
     std::map<std::string, std::optional<std::string>> environment;
 };
 
-TEST_F(APrintThatWentNowhere, IsToldOnStandardErrorAtTheEndAndTheCalculatorGoesOn)
+// Whatever keeps the prints file from taking the page, the calculator goes on, says
+// so at the end, and ends with status 1: a page neither printed nor kept is a
+// failure, as a tape that could not be written is.
+TEST(PrintFallback, APageNeitherPrintedNorKeptIsToldAtTheEndWithStatus1)
 {
-    Session session;
-    session.environment = environment;
-    session.input = {{0ms, "/\n2+2\n/\n"}};
-    const auto result = ProgramSession::run(session);
-    ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_NE(result.output.find("2+ 2 ="), std::string::npos) << result.output;
-    EXPECT_EQ(result.errors, lostMessage(2));
+    struct Way {
+        const char* what;
+        std::function<void(const fs::path& state)> prepare; // the directory is XDG_STATE_HOME
+        const char* reason;
+        bool rootWritesAnyway = false; // the mode says no, but not to root
+    };
+    const Way ways[] = {
+        {"a plain file for the state directory", [](const fs::path& state) { std::ofstream(state) << "x\n"; },
+         "/tallyrex/prints.txt: Not a directory)"},
+        {"a directory for the prints file",
+         [](const fs::path& state) { fs::create_directories(state / "tallyrex" / "prints.txt"); },
+         "/tallyrex/prints.txt: Is a directory)"},
+        {"a FIFO for the prints file",
+         [](const fs::path& state) {
+             fs::create_directories(state / "tallyrex");
+             mkfifo((state / "tallyrex" / "prints.txt").c_str(), 0600);
+         },
+         "/tallyrex/prints.txt: No such device or address)"},
+        {"a read-only directory",
+         [](const fs::path& state) {
+             fs::create_directories(state / "tallyrex");
+             fs::permissions(state / "tallyrex", fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "/tallyrex/prints.txt: Permission denied)", true},
+        {"no home", nullptr, "there is no home directory to keep the prints file in)"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        if (way.rootWritesAnyway && geteuid() == 0) {
+            continue;
+        }
+        const TemporaryDirectory home;
+        const fs::path state = fs::path(home.path()) / "state";
+        Session session;
+        session.environment = withoutPrinter(closedPort(), home.path());
+        if (way.prepare) {
+            way.prepare(state);
+            session.environment["XDG_STATE_HOME"] = state.string();
+        } else {
+            session.environment["HOME"] = "not-absolute";
+        }
+        session.input = {{0ms, "/\n2+2\n/\n"}};
+        const auto result = ProgramSession::run(session);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_NE(result.output.find("2+ 2 ="), std::string::npos) << result.output;
+        EXPECT_TRUE(result.errors.starts_with(
+            "tallyrex: 2 pages were not printed (no print server answered) nor kept in the prints file ("))
+            << result.errors;
+        EXPECT_TRUE(result.errors.ends_with(std::string(way.reason) + "\n")) << result.errors;
+        std::error_code ignored;
+        fs::permissions(state / "tallyrex", fs::perms::owner_all, ignored); // so that it can be removed
+    }
 }
 
 // On a terminal without a sound device each tone rings the bell: the print that went
@@ -175,7 +218,7 @@ TEST_F(APrintThatWentNowhere, SoundsTheFaultToneAndIsToldAfterTheScreenIsPutBack
     const auto end = program.waitForEnd(20s);
     ASSERT_TRUE(end.has_value());
     EXPECT_TRUE(end->exited);
-    EXPECT_EQ(end->exitStatus, 0);
+    EXPECT_EQ(end->exitStatus, 1);
     const std::string screen = program.output();
     const std::size_t notice = screen.find("Printing!");
     const std::size_t leftScreen = screen.rfind("\x1b[?1049l"); // the alternate screen left
@@ -261,7 +304,7 @@ TEST(PrintFallback, APrintsFileAtItsSizeLimitStaysWhole)
     setrlimit(RLIMIT_FSIZE, &before);
 
     ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.output.find("2+ 2 ="), std::string::npos) << result.output;
     EXPECT_EQ(contentsOf(prints), earlier);
     EXPECT_NE(result.errors.find("File too large"), std::string::npos) << result.errors;
