@@ -240,6 +240,6 @@ void PrintJob::keepPage()
     const int error = PrintsFile::store(pending_->page);
     if (error != 0) {
         lost_ = true;
-        printsFileTrouble_ = pending_->page.file + ": " + std::strerror(error);
+        printsFileTrouble_ = PrintsFile::trouble(pending_->page, error);
     }
 }

@@ -158,14 +158,24 @@ TEST(PrintFallback, APageNeitherPrintedNorKeptIsToldAtTheEndWithStatus1)
         {"a plain file for the state directory", [](const fs::path& state) { std::ofstream(state) << "x\n"; },
          "/tallyrex/prints.txt: Not a directory)"},
         {"a directory for the prints file",
-         [](const fs::path& state) { fs::create_directories(state / "tallyrex" / "prints.txt"); },
+         [](const fs::path& state) {
+             fs::create_directories(state / "tallyrex" / "prints.txt");
+             fs::permissions(state / "tallyrex", fs::perms::owner_all);
+         },
          "/tallyrex/prints.txt: Is a directory)"},
         {"a FIFO for the prints file",
          [](const fs::path& state) {
              fs::create_directories(state / "tallyrex");
+             fs::permissions(state / "tallyrex", fs::perms::owner_all);
              mkfifo((state / "tallyrex" / "prints.txt").c_str(), 0600);
          },
          "/tallyrex/prints.txt: No such device or address)"},
+        {"a link for the program's own directory",
+         [](const fs::path& state) {
+             fs::create_directories(state);
+             fs::create_directory_symlink(state, state / "tallyrex");
+         },
+         "/tallyrex: it is a symbolic link)"},
         {"a read-only directory",
          [](const fs::path& state) {
              fs::create_directories(state / "tallyrex");
@@ -289,6 +299,7 @@ TEST(PrintFallback, APrintsFileAtItsSizeLimitStaysWhole)
     const TemporaryDirectory home;
     const fs::path prints = printsFileIn(home.path());
     fs::create_directories(prints.parent_path());
+    fs::permissions(prints.parent_path(), fs::perms::owner_all);
     const std::string earlier(1000, 'x');
     std::ofstream(prints) << earlier;
     Session session;
