@@ -32,6 +32,7 @@ constexpr std::pair<const char*, const char*> pageLayout[] = {
 // itself a little after the calculator would have.
 constexpr unsigned orphanLimitSeconds = 2 * printDeadlineMs / 1000;
 
+// alarm() counts in seconds.
 constexpr unsigned cancelLimitSeconds = (cancelDeadlineMs + 999) / 1000;
 
 // The cancel this process turns into when told to end once its job is made: all
@@ -217,6 +218,11 @@ int run(int argc, char** argv)
     const std::string_view mode = argc > 1 ? argv[1] : "";
     // A cancel keeps within the calculator's bound even when the calculator has gone.
     alarm(mode == "cancel" ? cancelLimitSeconds : orphanLimitSeconds);
+    // A print that turned into this cancel did so in a signal's handler, and the
+    // mask of that handler (SIGALRM's among them) would outlive the exec.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const LibCups* cups = loadLibCups();
     if (cups == nullptr) {
         tell(std::string("failed the CUPS library (") + libCupsName + ") is not installed");
