@@ -12,7 +12,6 @@
 #include <functional>
 #include <netinet/in.h>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -306,13 +305,12 @@ TEST(PrintFallback, APrintsFileAtItsSizeLimitStaysWhole)
     session.environment = withoutPrinter(closedPort(), home.path());
     session.input = {{0ms, "/\n2+2\n"}};
 
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit limit = before;
-    limit.rlim_cur = earlier.size() + 200; // the program inherits it; this test writes no file meanwhile
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const auto result = ProgramSession::run(session);
-    setrlimit(RLIMIT_FSIZE, &before);
+    std::optional<ProgramSession::Result> run;
+    {
+        const ProgramSession::FileSizeLimit limit(earlier.size() + 200);
+        run = ProgramSession::run(session);
+    }
+    const ProgramSession::Result& result = *run;
 
     ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
     EXPECT_EQ(result.exitStatus, 1);

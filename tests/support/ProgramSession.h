@@ -81,7 +81,6 @@ Result runOnTerminal(const Session& session);
 // The run ended by itself with status 0 and wrote nothing to standard error.
 testing::AssertionResult endedNormally(const Result& result);
 
-// A fresh directory under the system's temporary directory, removed with the object.
 // The whole of a file, or nothing where it cannot be read.
 std::string contentsOf(const std::filesystem::path& file);
 
@@ -99,6 +98,7 @@ private:
     void (*previousAction_)(int) = SIG_DFL;
 };
 
+// A fresh directory under the system's temporary directory, removed with the object.
 class TemporaryDirectory {
 public:
     TemporaryDirectory();
