@@ -291,8 +291,8 @@ TEST(PrintFallback, LibcupsIsLoadedOnlyByThePrintJob)
     EXPECT_TRUE(mapsLibcups(jobs[0])) << "the print job";
 }
 
-// A file past RLIMIT_FSIZE fails its write (SIGXFSZ would end the program): the
-// prints file keeps its pages whole, the calculator goes on and says so at the end.
+// A file past RLIMIT_FSIZE fails its write, as on a full disk: the prints file keeps
+// its pages whole, the calculator goes on, says so at the end, and ends with status 1.
 TEST(PrintFallback, APrintsFileAtItsSizeLimitStaysWhole)
 {
     const TemporaryDirectory home;
