@@ -10,9 +10,11 @@
 #include "TapeFile.h"
 #include "TapeListener.h"
 #include "ToneClock.h"
+#include "UnprintedPages.h"
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -76,8 +78,9 @@ std::string usage()
            optionsHelp() +
            "\n"
            "Exit status: 0, also after Ctrl+C; 1 when the output or the tape could not be\n"
-           "written; 2 for a wrong option, a tape file that cannot be opened, or --window\n"
-           "with neither a display nor a terminal to run in.\n";
+           "written, or a page went neither to a printer nor into the prints file; 2 for a\n"
+           "wrong option, a tape file that cannot be opened, or --window with neither a\n"
+           "display nor a terminal to run in.\n";
 }
 
 void complain(const std::string& message)
@@ -154,6 +157,11 @@ int main(int argc, char** argv)
     if (PrintJobProcess::startedAsOne(argc, argv)) {
         return PrintJobProcess::run(argc, argv);
     }
+    // A file that grows past the size limit (the tape, a redirected standard output,
+    // the prints file) must fail its write with EFBIG and be reported as any failed
+    // write is: the signal's default would end the program with its page unwritten
+    // and the terminal still taken.
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     const ParsedOptions parsed = parseOptions({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
     if (!parsed.error.empty()) {
         complain(parsed.error + " (see tallyrex --help)");
@@ -203,6 +211,10 @@ int main(int argc, char** argv)
     // Said once the terminal is the user's again.
     if (frontEnd.pageOutput != nullptr && frontEnd.pageOutput->writeError() != 0) {
         complain(std::string("write error: ") + std::strerror(frontEnd.pageOutput->writeError()));
+        exitStatus = writeFailedStatus;
+    }
+    // Told once main has returned (UnprintedPages.h), but a failure all the same.
+    if (UnprintedPages::any()) {
         exitStatus = writeFailedStatus;
     }
     if (tape && tape->writeError() != 0) {

@@ -1,5 +1,5 @@
 # The Debian package, made from the install rules:
-#   cpack --config <build directory>/CPackConfig.cmake
+#   cmake -DTALLYREX_DEBIAN_PACKAGE=ON ...; cpack --config <build directory>/CPackConfig.cmake
 # tools/check-package builds it as Debian builds packages (dpkg-buildflags' hardening)
 # and checks it with lintian. Its dependencies are the libraries the program really
 # links, as dpkg-shlibdeps finds them, so they follow the build machine's distribution,
@@ -34,22 +34,26 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # What Debian's policy asks of a package beside the program: the copyright in its
-# machine-readable form and the package's changelog; and lintian's overrides.
+# machine-readable form, which a plain install has too, and, in the package alone,
+# the package's changelog and lintian's overrides.
 set(debianFiles ${CMAKE_CURRENT_LIST_DIR}/debian)
+install(FILES ${debianFiles}/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tallyrex)
 file(STRINGS ${debianFiles}/changelog changelogTop LIMIT_COUNT 1)
 if(NOT changelogTop MATCHES "^tallyrex \\(${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}\\) ")
   message(SEND_ERROR "cmake/debian/changelog does not start with version ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
 endif()
-find_program(GZIP gzip REQUIRED)
-set(changelogGz ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
-add_custom_command(OUTPUT ${changelogGz}
-  COMMAND ${CMAKE_COMMAND} -E copy ${debianFiles}/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
-  COMMAND ${GZIP} -9nf ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
-  DEPENDS ${debianFiles}/changelog VERBATIM)
-add_custom_target(debian_changelog ALL DEPENDS ${changelogGz})
-install(FILES ${debianFiles}/copyright ${changelogGz} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tallyrex)
-install(FILES ${debianFiles}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-  RENAME tallyrex)
+if(TALLYREX_DEBIAN_PACKAGE)
+  find_program(GZIP gzip REQUIRED)
+  set(changelogGz ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+  add_custom_command(OUTPUT ${changelogGz}
+    COMMAND ${CMAKE_COMMAND} -E copy ${debianFiles}/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
+    COMMAND ${GZIP} -9nf ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
+    DEPENDS ${debianFiles}/changelog VERBATIM)
+  add_custom_target(debian_changelog ALL DEPENDS ${changelogGz})
+  install(FILES ${changelogGz} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tallyrex)
+  install(FILES ${debianFiles}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+    RENAME tallyrex)
+endif()
 
 # A stripped program still carries the compiler's notes (.comment, .note), which
 # Debian's own strip leaves out. Runs after the program's install rule, which strips.

@@ -15,9 +15,6 @@ extern char** environ;
 
 namespace {
 
-// The running program itself, whatever its name or path on disk is now.
-constexpr const char* thisProgram = "/proc/self/exe";
-
 void closeFd(int& fd)
 {
     if (fd >= 0) {
@@ -30,9 +27,6 @@ void closeFd(int& fd)
 
 PrintJob::PrintJob(std::string_view page)
 {
-    // A prints file past RLIMIT_FSIZE must fail the write (EFBIG), and so keep the
-    // file whole, instead of ending the program with its terminal still taken.
-    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     if (const auto file = PrintsFile::location()) {
         pending_ = std::make_unique<PendingPage>();
         pending_->page = PrintsFile::prepare(*file, page);
@@ -48,21 +42,30 @@ PrintJob::PrintJob(std::string_view page)
 
 PrintJob::~PrintJob()
 {
-    if (!ended()) {
-        endProcess();
-        if (sending_) {
-            afterSending(true);
-        }
+    if (ended()) {
+        return;
     }
-    endProcess(); // a cancel started just now
+    if (!sending_) {
+        // A cancel under way ends by itself within its bound; killed, it would leave
+        // the empty job on the server.
+        closeFd(process_.output);
+        process_.pid = -1;
+        return;
+    }
+    // Told to end, the job process cancels the job the server has made, if any
+    // (PrintJobProcess.h), before it ends.
+    endProcess(SIGTERM);
+    settle(true);
 }
 
 void PrintJob::storeOnSignal(LastWords::Word& word) noexcept
 {
     auto& pending = static_cast<PendingPage&>(word);
-    // The job is not to print after all: the page would be in two places.
+    // The job is not to print after all: the page would be in two places. Told so,
+    // the job process cancels the job the server has made for it, by itself, as
+    // this program will not be there to do it.
     if (const pid_t process = pending.jobProcess.load(); process > 0) {
-        kill(process, SIGKILL);
+        kill(process, SIGTERM);
     }
     static_cast<void>(PrintsFile::store(pending.page));
 }
@@ -96,7 +99,11 @@ bool PrintJob::start(const std::vector<std::string>& arguments, std::string_view
     posix_spawnattr_setsigdefault(&attributes, &signals);
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // In a process group of its own it hears none of the terminal's signals (a
+    // hang-up, Ctrl+C): only this program ends it, and so gives it the word to cancel
+    // the job it has made (PrintJobProcess.h).
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
     std::vector<std::string> words{PrintJobProcess::jobProcessName};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -107,7 +114,7 @@ bool PrintJob::start(const std::vector<std::string>& arguments, std::string_view
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int error = posix_spawn(&pid, thisProgram, &actions, &attributes, argv.data(), environ);
+    const int error = posix_spawn(&pid, PrintJobProcess::thisProgram, &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     int unusedInput = inputFd;
@@ -179,7 +186,7 @@ void PrintJob::take(const std::string& line)
     }
 }
 
-void PrintJob::endProcess()
+void PrintJob::endProcess(int signal)
 {
     if (process_.pid < 0) {
         return;
@@ -188,7 +195,7 @@ void PrintJob::endProcess()
     if (pending_) {
         pending_->jobProcess.store(-1); // before the pid can be another's
     }
-    kill(pid, SIGKILL); // ended already, or overran: either way it is done
+    kill(pid, signal); // ended already, or overran: either way it is done
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     closeFd(process_.output);
@@ -196,6 +203,15 @@ void PrintJob::endProcess()
 }
 
 void PrintJob::afterSending(bool overran)
+{
+    settle(overran);
+    // The server made a job and got no page for it: it would wait there, empty.
+    if (!printed_ && jobId_ > 0 && !queue_.empty()) {
+        start({"cancel", queue_, std::to_string(jobId_)}, {}, PrintJobProcess::cancelDeadlineMs);
+    }
+}
+
+void PrintJob::settle(bool overran)
 {
     sending_ = false;
     if (printed_) {
@@ -210,10 +226,6 @@ void PrintJob::afterSending(bool overran)
         printerTrouble_ = "the print job ended without an answer";
     }
     keepPage();
-    // The server made a job and got no page for it: it would wait there, empty.
-    if (jobId_ > 0 && !queue_.empty()) {
-        start({"cancel", queue_, std::to_string(jobId_)}, {}, PrintJobProcess::cancelDeadlineMs);
-    }
 }
 
 bool PrintJob::takePageBack()
@@ -243,6 +255,6 @@ void PrintJob::keepPage()
     const int error = PrintsFile::store(pending_->page);
     if (error != 0) {
         lost_ = true;
-        printsFileTrouble_ = pending_->page.file + ": " + std::strerror(error);
+        printsFileTrouble_ = PrintsFile::trouble(pending_->page, error);
     }
 }

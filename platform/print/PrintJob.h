@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -24,7 +25,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     explicit PrintJob(std::string_view page);
-    ~PrintJob(); // an unfinished job is ended, the page kept
+    ~PrintJob(); // an unfinished job is ended and cancelled, the page kept
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
 
@@ -58,8 +59,9 @@ private:
     bool start(const std::vector<std::string>& arguments, std::string_view input, int deadlineMs);
     bool hear(); // true once the process has closed its output
     void take(const std::string& line);
-    void endProcess();
-    void afterSending(bool overran);
+    void endProcess(int signal = SIGKILL);
+    void afterSending(bool overran); // settle, and cancel a job made without its page
+    void settle(bool overran);       // the page taken back once printed, else kept
     bool takePageBack(); // false when the last words have taken it
     void keepPage();
 

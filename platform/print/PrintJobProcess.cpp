@@ -3,13 +3,17 @@
 #include "LibCups.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
+
+extern char** environ;
 
 namespace PrintJobProcess {
 
@@ -27,6 +31,50 @@ constexpr std::pair<const char*, const char*> pageLayout[] = {
 // Should the calculator be gone without ending this process, the process ends
 // itself a little after the calculator would have.
 constexpr unsigned orphanLimitSeconds = 2 * printDeadlineMs / 1000;
+
+// alarm() counts in seconds.
+constexpr unsigned cancelLimitSeconds = (cancelDeadlineMs + 999) / 1000;
+
+// The cancel this process turns into when told to end once its job is made: all
+// made ready beforehand, so that the signal's handler only has to exec it.
+struct CancelOnEnd {
+    char name[32];
+    char mode[8];
+    char queue[256];
+    char jobId[16];
+    char* argv[5];
+};
+CancelOnEnd cancelOnEnd{};
+
+void becomeTheCancel(int /*signal*/)
+{
+    execve(thisProgram, cancelOnEnd.argv, environ);
+    _exit(EXIT_FAILURE);
+}
+
+void cancelWhenToldToEnd(const char* queue, int job)
+{
+    CancelOnEnd& cancel = cancelOnEnd;
+    if (std::strlen(queue) >= sizeof cancel.queue) {
+        return; // no queue name is so long; the job is then only cancelled by the calculator
+    }
+    std::strncpy(cancel.name, jobProcessName, sizeof cancel.name - 1);
+    std::strncpy(cancel.mode, "cancel", sizeof cancel.mode - 1);
+    std::strncpy(cancel.queue, queue, sizeof cancel.queue - 1);
+    const std::string id = std::to_string(job);
+    std::strncpy(cancel.jobId, id.c_str(), sizeof cancel.jobId - 1);
+    cancel.argv[0] = cancel.name;
+    cancel.argv[1] = cancel.mode;
+    cancel.argv[2] = cancel.queue;
+    cancel.argv[3] = cancel.jobId;
+    cancel.argv[4] = nullptr;
+    // SIGTERM from the calculator, or the orphan limit's SIGALRM once it is gone.
+    struct sigaction action {};
+    action.sa_handler = becomeTheCancel;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGALRM, &action, nullptr);
+}
 
 void tell(std::string line)
 {
@@ -117,6 +165,7 @@ public:
             tell("failed the printer refused the job (" + lastError() + ")");
             return;
         }
+        cancelWhenToldToEnd(queue, job);
         tell("job " + std::to_string(job) + ' ' + queue);
         // The page counts as printed only on the server's own answer to it: after a
         // timeout libcups would report the Create-Job's answer again.
@@ -166,8 +215,14 @@ bool startedAsOne(int argc, char** argv) { return argc > 0 && std::string_view(a
 
 int run(int argc, char** argv)
 {
-    alarm(orphanLimitSeconds);
     const std::string_view mode = argc > 1 ? argv[1] : "";
+    // A cancel keeps within the calculator's bound even when the calculator has gone.
+    alarm(mode == "cancel" ? cancelLimitSeconds : orphanLimitSeconds);
+    // A print that turned into this cancel did so in a signal's handler, and the
+    // mask of that handler (SIGALRM's among them) would outlive the exec.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const LibCups* cups = loadLibCups();
     if (cups == nullptr) {
         tell(std::string("failed the CUPS library (") + libCupsName + ") is not installed");

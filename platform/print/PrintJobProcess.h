@@ -16,9 +16,18 @@
 //   cancelled          the job is cancelled
 //   failed REASON      what kept the page from the printer, in words for the user
 // A job that ends without "printed" did not print.
+//
+// Once the server has made the job, a print told to end by SIGTERM (the calculator
+// is ending with the page not yet confirmed), or one that finds itself past its
+// orphan limit, turns into the cancel of that job, so that no empty job is left
+// waiting on the server; the cancel then ends itself within cancelDeadlineMs,
+// whether or not the calculator is still there.
 namespace PrintJobProcess {
 
 inline constexpr const char* jobProcessName = "tallyrex-print-job";
+
+// The running program itself, whatever its name or path on disk is now.
+inline constexpr const char* thisProgram = "/proc/self/exe";
 
 // The whole of a print, from the start of the process to the server's confirmation,
 // and of a cancel; the calculator ends a job process that takes longer.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <pwd.h>
@@ -89,6 +90,54 @@ int appendTo(int fd, const PreparedPage& page) noexcept
     return error;
 }
 
+// The directory as an O_PATH descriptor, made where it is missing, each step from
+// the root down. A step that exists is followed as the user has it (a home that is
+// a link), but one made here is opened without following, so that a link put in its
+// place meanwhile is refused, and so is the last, the program's own: it must be the
+// user's and closed to others. 0, or the errno or notPrivateDirectory.
+int openOwnDirectory(const PreparedPage& page, int& directory) noexcept
+{
+    constexpr int pathFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    int at = open("/", pathFlags);
+    if (at < 0) {
+        return errno;
+    }
+    const std::size_t steps = page.directories.size();
+    for (std::size_t step = 0; step < steps; ++step) {
+        const char* name = page.directories[step].c_str();
+        const bool own = step + 1 == steps;
+        int next = openat(at, name, pathFlags | (own ? O_NOFOLLOW : 0));
+        if (next < 0 && errno == ENOENT) {
+            // Made 0700 whatever the umask allows more.
+            if (mkdirat(at, name, directoryMode) != 0 && errno != EEXIST) {
+                const int error = errno;
+                close(at);
+                return error;
+            }
+            next = openat(at, name, pathFlags | O_NOFOLLOW);
+        }
+        const int openErrno = errno;
+        close(at);
+        if (next < 0) {
+            // O_PATH with O_NOFOLLOW takes a link itself, which is no directory.
+            return own && openErrno == ENOTDIR ? notPrivateDirectory : openErrno;
+        }
+        at = next;
+    }
+    struct stat status {};
+    if (fstat(at, &status) != 0) {
+        const int error = errno;
+        close(at);
+        return error;
+    }
+    if (steps > 0 && (status.st_uid != geteuid() || (status.st_mode & 077) != 0)) {
+        close(at);
+        return notPrivateDirectory;
+    }
+    directory = at;
+    return 0;
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> location(const char* xdgStateHome, const char* home)
@@ -116,12 +165,12 @@ std::optional<std::filesystem::path> location()
 PreparedPage prepare(const std::filesystem::path& file, std::string_view page)
 {
     PreparedPage prepared;
-    std::filesystem::path made;
-    for (const std::filesystem::path& part : file.parent_path()) {
-        made /= part;
-        prepared.directories.push_back(made.string());
+    for (const std::filesystem::path& part : file.parent_path().relative_path()) {
+        prepared.directories.push_back(part.string());
     }
+    prepared.directory = file.parent_path().string();
     prepared.file = file.string();
+    prepared.fileName = file.filename().string();
     prepared.separatedText = "\f";
     prepared.separatedText += page;
     return prepared;
@@ -129,24 +178,37 @@ PreparedPage prepare(const std::filesystem::path& file, std::string_view page)
 
 int store(const PreparedPage& page) noexcept
 {
-    // Each missing directory from the top down, made 0700 whatever the umask allows more.
-    for (const std::string& directory : page.directories) {
-        if (mkdir(directory.c_str(), directoryMode) != 0 && errno != EEXIST) {
-            return errno;
-        }
+    int directory = -1;
+    const int error = openOwnDirectory(page, directory);
+    if (error != 0) {
+        return error;
     }
     // O_NONBLOCK: a FIFO put in the file's place fails to open instead of waiting
     // for a reader; on a plain file it changes nothing.
-    const int fd =
-        open(page.file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, fileMode);
+    const int fd = openat(directory, page.fileName.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, fileMode);
+    const int openErrno = errno;
+    close(directory);
     if (fd < 0) {
+        return openErrno;
+    }
+    const int appendError = appendTo(fd, page);
+    if (close(fd) != 0 && appendError == 0) {
         return errno;
     }
-    const int error = appendTo(fd, page);
-    if (close(fd) != 0 && error == 0) {
-        return errno;
+    return appendError;
+}
+
+std::string trouble(const PreparedPage& page, int error)
+{
+    if (error == notPrivateDirectory) {
+        struct stat status {};
+        if (lstat(page.directory.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+            return page.directory + ": it is a symbolic link";
+        }
+        return page.directory + ": it is not a directory of the user's own, closed to others (mode 0700)";
     }
-    return error;
+    return page.file + ": " + std::strerror(error);
 }
 
 bool append(const std::filesystem::path& file, std::string_view page) { return store(prepare(file, page)) == 0; }

@@ -52,4 +52,6 @@ void note(const std::string& printerTrouble, const std::string& printsFileTroubl
     lost.printsFileTrouble = printsFileTrouble;
 }
 
+bool any() { return tally().pages > 0; }
+
 } // namespace UnprintedPages

@@ -9,4 +9,7 @@ namespace UnprintedPages {
 // One more such page, and why the printer and the prints file did not take it.
 void note(const std::string& printerTrouble, const std::string& printsFileTrouble);
 
+// True once a page has been noted: the run failed to do what it was asked.
+bool any();
+
 } // namespace UnprintedPages

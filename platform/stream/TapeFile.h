@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -9,7 +10,8 @@
 // A tape line is its text, its result and the running total, tab-separated, leading
 // blanks left out; a line starting with "# " marks the start of a run (with its local
 // date and time), a fresh page or a cleared tape. Each line goes to the file with a
-// write of its own, so a program that dies loses nothing that was on the tape.
+// write of its own, so a program that dies loses nothing that was on the tape, and
+// is in the file whole or not at all: a write cut short is cut back off.
 class TapeFile {
 public:
     // Appends to the file, made 0600 when it is new. A symbolic link in its place
@@ -35,8 +37,10 @@ public:
 private:
     explicit TapeFile(int fd) : fd_(fd) {}
     void append(std::string line);
+    void cutOff(std::size_t writtenBytes);
 
     int fd_;
+    bool startsMidLine_ = false; // the file's last line has no line end yet
     int writeError_ = 0;
     int linesLost_ = 0;
 };

@@ -2,14 +2,18 @@
 #include "PrintedPages.h"
 #include "PrivateCupsServer.h"
 #include "ProgramSession.h"
+#include "RunningProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -19,6 +23,19 @@ using ProgramSession::endedNormally;
 using ProgramSession::Session;
 
 using ProgramSession::contentsOf;
+
+// Checks the condition every 50 ms until it holds or the wait is over; its last answer.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds wait)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + wait;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
 
 class CupsPrintTest : public testing::Test {
 protected:
@@ -135,6 +152,59 @@ TEST_F(CupsPrintTest, AJobTheServerNeverConfirmsIsKeptInThePrintsFileAndCancelle
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0], PrintedPages::afterThreeLines);
     EXPECT_EQ(server->unfinishedJobs(), "");
+    EXPECT_TRUE(server->capturedJobs().empty());
+}
+
+// The program ends while the server sits on the job it has made for the page, by a
+// signal or with its terminal closed: the page is kept in the prints file, and the
+// job is cancelled on the way out all the same, by the job process itself, as the
+// calculator no longer can. The server would keep it waiting for a quarter of an hour.
+// Killed outright, the program keeps nothing, but its job process still cancels the
+// job once it finds itself orphaned, a few seconds on.
+TEST_F(CupsPrintTest, AJobLeftByAnEndingProgramIsCancelledToo)
+{
+    struct Ending {
+        const char* what;
+        RunningProgram::On on;
+        int signal; // 0: the terminal is closed
+        bool pageKept;
+    };
+    for (const Ending& ending : {Ending{"SIGTERM", RunningProgram::On::pipes, SIGTERM, true},
+                                 Ending{"the terminal closed", RunningProgram::On::terminal, 0, true},
+                                 Ending{"SIGKILL", RunningProgram::On::pipes, SIGKILL, false}}) {
+        SCOPED_TRACE(ending.what);
+        std::error_code ignored;
+        fs::remove(printsFile(), ignored);
+        FakePrintServer proxy(FakePrintServer::Behaviour::swallowingAfterCreateJob, server->socket());
+        auto environment = server->environment();
+        environment["CUPS_SERVER"] = proxy.address();
+        environment["LPDEST"] = PrivateCupsServer::captureQueue;
+        RunningProgram program(ending.on, environment);
+        const char* enter = "\n";
+        if (ending.on == RunningProgram::On::terminal) {
+            ASSERT_TRUE(program.waitForOutput("Next Calculation", 20s));
+            enter = "\r";
+        }
+        program.type(std::string("12*3") + enter + "/" + enter);
+        ASSERT_TRUE(proxy.waitUntilSwallowing(20s)) << "no job was made";
+        ASSERT_NE(server->unfinishedJobs(), "");
+
+        if (ending.signal != 0) {
+            kill(program.pid(), ending.signal);
+        } else {
+            program.hangUp();
+        }
+        ASSERT_TRUE(program.waitForEnd(20s).has_value()) << "the program did not end";
+        EXPECT_TRUE(waitUntil([&] { return server->unfinishedJobs().empty(); }, 20s)) << server->unfinishedJobs();
+        EXPECT_TRUE(proxy.waitUntilClientsGone(10s)) << "a job process lives on";
+        if (!ending.pageKept) {
+            EXPECT_FALSE(fs::exists(printsFile()));
+            continue;
+        }
+        const auto pages = PrintedPages::pagesOf(contentsOf(printsFile()));
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_NE(pages[0].find("12* 3 ="), std::string::npos) << pages[0];
+    }
     EXPECT_TRUE(server->capturedJobs().empty());
 }
 

@@ -105,6 +105,12 @@ bool FakePrintServer::waitUntilClientsGone(std::chrono::milliseconds wait)
     return changed_.wait_for(lock, wait, [this] { return open_ == 0; });
 }
 
+bool FakePrintServer::waitUntilSwallowing(std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, wait, [this] { return swallowed_; });
+}
+
 void FakePrintServer::serve()
 {
     auto nextTrickle = std::chrono::steady_clock::now() + tricklePeriod;
@@ -189,8 +195,13 @@ void FakePrintServer::fromClient(Connection& connection)
     if (behaviour_ != Behaviour::swallowingAfterCreateJob || connection.upstream < 0) {
         return; // taken, never answered
     }
-    if (connection.createJobSeen && connection.answered) {
+    if (connection.createJobSeen && connection.answered && !connection.swallowing) {
         connection.swallowing = true;
+        {
+            const std::lock_guard lock(mutex_);
+            swallowed_ = true;
+        }
+        changed_.notify_all();
     }
     if (connection.swallowing) {
         return;

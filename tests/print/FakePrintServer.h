@@ -34,6 +34,9 @@ public:
     bool waitForConnection(std::chrono::milliseconds wait);
     // True once every connection made has been closed by the client.
     bool waitUntilClientsGone(std::chrono::milliseconds wait);
+    // The proxy: true once a client has sent more after the answer to its Create-Job
+    // (it has taken the answer, and goes on with the page).
+    bool waitUntilSwallowing(std::chrono::milliseconds wait);
 
 private:
     struct Connection {
@@ -64,6 +67,7 @@ private:
     std::condition_variable changed_;
     int made_ = 0;
     int open_ = 0;
+    bool swallowed_ = false;
 
     std::thread thread_;
 };

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -119,27 +121,78 @@ protected:
         environment["XDG_STATE_HOME"] = home.path() + "/state";
     }
 
-    std::string lostMessage(int pages) const
-    {
-        return "tallyrex: " + std::to_string(pages) + (pages == 1 ? " page was" : " pages were") +
-               " not printed (no print server answered) nor kept in the prints file (" + home.path() +
-               "/state/tallyrex/prints.txt: Not a directory)\n";
-    }
-
     TemporaryDirectory home;
     std::map<std::string, std::optional<std::string>> environment;
 };
 
-TEST_F(APrintThatWentNowhere, IsToldOnStandardErrorAtTheEndAndTheCalculatorGoesOn)
+// Whatever keeps the prints file from taking the page, the calculator goes on, says
+// so at the end, and ends with status 1: a page neither printed nor kept is a
+// failure, as a tape that could not be written is.
+TEST(PrintFallback, APageNeitherPrintedNorKeptIsToldAtTheEndWithStatus1)
 {
-    Session session;
-    session.environment = environment;
-    session.input = {{0ms, "/\n2+2\n/\n"}};
-    const auto result = ProgramSession::run(session);
-    ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_NE(result.output.find("2+ 2 ="), std::string::npos) << result.output;
-    EXPECT_EQ(result.errors, lostMessage(2));
+    struct Way {
+        const char* what;
+        std::function<void(const fs::path& state)> prepare; // the directory is XDG_STATE_HOME
+        const char* reason;
+        bool rootWritesAnyway = false; // the mode says no, but not to root
+    };
+    const Way ways[] = {
+        {"a plain file for the state directory", [](const fs::path& state) { std::ofstream(state) << "x\n"; },
+         "/tallyrex/prints.txt: Not a directory)"},
+        {"a directory for the prints file",
+         [](const fs::path& state) {
+             fs::create_directories(state / "tallyrex" / "prints.txt");
+             fs::permissions(state / "tallyrex", fs::perms::owner_all);
+         },
+         "/tallyrex/prints.txt: Is a directory)"},
+        {"a FIFO for the prints file",
+         [](const fs::path& state) {
+             fs::create_directories(state / "tallyrex");
+             fs::permissions(state / "tallyrex", fs::perms::owner_all);
+             mkfifo((state / "tallyrex" / "prints.txt").c_str(), 0600);
+         },
+         "/tallyrex/prints.txt: No such device or address)"},
+        {"a link for the program's own directory",
+         [](const fs::path& state) {
+             fs::create_directories(state);
+             fs::create_directory_symlink(state, state / "tallyrex");
+         },
+         "/tallyrex: it is a symbolic link)"},
+        {"a read-only directory",
+         [](const fs::path& state) {
+             fs::create_directories(state / "tallyrex");
+             fs::permissions(state / "tallyrex", fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "/tallyrex/prints.txt: Permission denied)", true},
+        {"no home", nullptr, "there is no home directory to keep the prints file in)"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        if (way.rootWritesAnyway && geteuid() == 0) {
+            continue;
+        }
+        const TemporaryDirectory home;
+        const fs::path state = fs::path(home.path()) / "state";
+        Session session;
+        session.environment = withoutPrinter(closedLoopbackPort(), home.path());
+        if (way.prepare) {
+            way.prepare(state);
+            session.environment["XDG_STATE_HOME"] = state.string();
+        } else {
+            session.environment["HOME"] = "not-absolute";
+        }
+        session.input = {{0ms, "/\n2+2\n/\n"}};
+        const auto result = ProgramSession::run(session);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_NE(result.output.find("2+ 2 ="), std::string::npos) << result.output;
+        EXPECT_TRUE(result.errors.starts_with(
+            "tallyrex: 2 pages were not printed (no print server answered) nor kept in the prints file ("))
+            << result.errors;
+        EXPECT_TRUE(result.errors.ends_with(std::string(way.reason) + "\n")) << result.errors;
+        std::error_code ignored;
+        fs::permissions(state / "tallyrex", fs::perms::owner_all, ignored); // so that it can be removed
+    }
 }
 
 // On a terminal without a sound device each tone rings the bell: the print that went
@@ -157,7 +210,7 @@ TEST_F(APrintThatWentNowhere, SoundsTheFaultToneAndIsToldAfterTheScreenIsPutBack
     const auto end = program.waitForEnd(20s);
     ASSERT_TRUE(end.has_value());
     EXPECT_TRUE(end->exited);
-    EXPECT_EQ(end->exitStatus, 0);
+    EXPECT_EQ(end->exitStatus, 1);
     const std::string screen = program.output();
     const std::size_t notice = screen.find("Printing!");
     const std::size_t leftScreen = screen.rfind("\x1b[?1049l"); // the alternate screen left
@@ -252,29 +305,29 @@ TEST(PrintFallback, LibcupsIsLoadedOnlyByThePrintJob)
     EXPECT_TRUE(mapsLibcups(jobs[0])) << "the print job";
 }
 
-// A file past RLIMIT_FSIZE fails its write (SIGXFSZ would end the program): the
-// prints file keeps its pages whole, the calculator goes on and says so at the end.
+// A file past RLIMIT_FSIZE fails its write, as on a full disk: the prints file keeps
+// its pages whole, the calculator goes on, says so at the end, and ends with status 1.
 TEST(PrintFallback, APrintsFileAtItsSizeLimitStaysWhole)
 {
     const TemporaryDirectory home;
     const fs::path prints = printsFileIn(home.path());
     fs::create_directories(prints.parent_path());
+    fs::permissions(prints.parent_path(), fs::perms::owner_all);
     const std::string earlier(1000, 'x');
     std::ofstream(prints) << earlier;
     Session session;
     session.environment = withoutPrinter(closedLoopbackPort(), home.path());
     session.input = {{0ms, "/\n2+2\n"}};
 
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit limit = before;
-    limit.rlim_cur = earlier.size() + 200; // the program inherits it; this test writes no file meanwhile
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const auto result = ProgramSession::run(session);
-    setrlimit(RLIMIT_FSIZE, &before);
+    std::optional<ProgramSession::Result> run;
+    {
+        const ProgramSession::FileSizeLimit limit(earlier.size() + 200);
+        run = ProgramSession::run(session);
+    }
+    const ProgramSession::Result& result = *run;
 
     ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.output.find("2+ 2 ="), std::string::npos) << result.output;
     EXPECT_EQ(contentsOf(prints), earlier);
     EXPECT_NE(result.errors.find("File too large"), std::string::npos) << result.errors;

@@ -59,6 +59,20 @@ class PrintsFileAppend : public testing::Test {
 protected:
     TemporaryDirectory directory;
     fs::path file = fs::path(directory.path()) / "state" / "tallyrex" / "prints.txt";
+
+    static void makePrivateDirectory(const fs::path& path)
+    {
+        fs::create_directories(path);
+        fs::permissions(path, fs::perms::owner_all);
+    }
+
+    // Appends a page and says why it was not stored: empty once it is.
+    std::string troubleAppending(const fs::path& to)
+    {
+        const PrintsFile::PreparedPage page = PrintsFile::prepare(to, "page\n");
+        const int error = PrintsFile::store(page);
+        return error == 0 ? std::string() : PrintsFile::trouble(page, error);
+    }
 };
 
 TEST_F(PrintsFileAppend, MakesPrivateDirectoriesAndFileAndSeparatesPagesByAFormFeed)
@@ -75,7 +89,7 @@ TEST_F(PrintsFileAppend, MakesPrivateDirectoriesAndFileAndSeparatesPagesByAFormF
 
 TEST_F(PrintsFileAppend, KeepsWhatTheFileHeldBefore)
 {
-    fs::create_directories(file.parent_path());
+    makePrivateDirectory(file.parent_path());
     std::ofstream(file) << "kept\n";
     EXPECT_TRUE(PrintsFile::append(file, "page\n"));
     EXPECT_EQ(contentsOf(file), "kept\n\fpage\n");
@@ -83,7 +97,7 @@ TEST_F(PrintsFileAppend, KeepsWhatTheFileHeldBefore)
 
 TEST_F(PrintsFileAppend, NeitherFollowsALinkNorWaitsOnAFifoInTheFilesPlace)
 {
-    fs::create_directories(file.parent_path());
+    makePrivateDirectory(file.parent_path());
     const fs::path target = fs::path(directory.path()) / "elsewhere";
     std::ofstream(target) << "untouched\n";
     fs::create_symlink(target, file);
@@ -93,6 +107,40 @@ TEST_F(PrintsFileAppend, NeitherFollowsALinkNorWaitsOnAFifoInTheFilesPlace)
     fs::remove(file);
     ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
     EXPECT_FALSE(PrintsFile::append(file, "page\n"));
+}
+
+// The program's own directory (the prints file's) is not followed where it is a
+// link, and must be the user's, closed to others: the page is not put where someone
+// else can read it or has pointed it. The directories on the way are the user's
+// choice, links or not.
+TEST_F(PrintsFileAppend, WritesOnlyIntoADirectoryOfTheUsersOwnThatIsNoLink)
+{
+    const fs::path state = file.parent_path().parent_path();
+    const fs::path elsewhere = fs::path(directory.path()) / "elsewhere";
+    makePrivateDirectory(elsewhere);
+    fs::create_directories(state);
+    fs::create_directory_symlink(elsewhere, file.parent_path());
+    EXPECT_EQ(troubleAppending(file), file.parent_path().string() + ": it is a symbolic link");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+
+    fs::remove(file.parent_path());
+    fs::create_directory(file.parent_path());
+    fs::permissions(file.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(troubleAppending(file),
+              file.parent_path().string() + ": it is not a directory of the user's own, closed to others (mode 0700)");
+    if (geteuid() == 0) {
+        fs::permissions(file.parent_path(), fs::perms::owner_all);
+        ASSERT_EQ(chown(file.parent_path().c_str(), 65534, 65534), 0);
+        EXPECT_NE(troubleAppending(file), "") << "another user's directory";
+    }
+    EXPECT_FALSE(fs::exists(file));
+
+    // A link on the way: the state directory itself, as a user may have it.
+    const fs::path linkedState = fs::path(directory.path()) / "linked-state";
+    fs::create_directory_symlink(elsewhere, linkedState);
+    EXPECT_EQ(troubleAppending(linkedState / "tallyrex" / "prints.txt"), "");
+    EXPECT_EQ(contentsOf(elsewhere / "tallyrex" / "prints.txt"), "page\n");
+    EXPECT_EQ(permissionsOf(elsewhere / "tallyrex"), 0700u);
 }
 
 TEST_F(PrintsFileAppend, FailsWhereNoDirectoryCanBeMade)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -141,31 +142,74 @@ TEST(TapeFile, ALineOnTheTapeIsInTheFileAtOnce)
     EXPECT_EQ(lines[3], "3+\t3.00000\t6.00000");
 }
 
-// A file size limit makes the third write fail as a full disk would: the program
-// goes on, and says at the end what the tape is missing.
-TEST(TapeFile, AWriteThatFailsIsReportedAtTheEnd)
+// A disk that fills up, or the file size limit, in the middle of the third line:
+// the line is cut back off, so the file holds whole lines only, the program goes
+// on, and says at the end what the tape is missing. The next run goes on from the
+// last whole line.
+struct CutShort {
+    const char* name;
+    std::optional<std::string> preload; // the short write injected
+    rlim_t fileSizeLimitBytes;
+    const char* reason;
+};
+
+void PrintTo(const CutShort& way, std::ostream* out) { *out << way.name; }
+
+class TapeFileCutShort : public testing::TestWithParam<CutShort> {};
+
+TEST_P(TapeFileCutShort, LeavesWholeLinesOnlyAndSaysWhatIsMissing)
+{
+    const CutShort way = GetParam();
+    TemporaryDirectory directory;
+    const std::string tape = directory.path() + "/tape.tsv";
+    Session session = tapeSession(tape, "1\n2\n3\n");
+    session.environment["LD_PRELOAD"] = way.preload;
+    session.environment["TALLYREX_TEST_SHORT_WRITE"] = "3";
+    std::optional<ProgramSession::Result> result;
+    {
+        const ProgramSession::FileSizeLimit limit(way.fileSizeLimitBytes);
+        result = ProgramSession::run(session);
+    }
+    ASSERT_TRUE(result->exited) << "ended by signal " << result->signal;
+    EXPECT_EQ(result->exitStatus, 1);
+    EXPECT_NE(result->output.find("3+           3.00000"), std::string::npos) << result->output;
+    EXPECT_NE(result->errors.find(tape + " is missing its last 2 lines: " + way.reason), std::string::npos)
+        << result->errors;
+    const std::string kept = contentsOf(tape);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), '\n') << kept;
+    std::vector<std::string> lines = linesOf(tape);
+    ASSERT_EQ(lines.size(), 2u) << kept;
+    EXPECT_TRUE(isRunStart(lines[0])) << lines[0];
+    EXPECT_EQ(lines[1], "1+\t1.00000\t1.00000");
+
+    ASSERT_TRUE(endedNormally(ProgramSession::run(tapeSession(tape, "4\n"))));
+    lines = linesOf(tape);
+    ASSERT_EQ(lines.size(), 4u) << contentsOf(tape);
+    EXPECT_TRUE(isRunStart(lines[2])) << lines[2];
+    EXPECT_EQ(lines[3], "4+\t4.00000\t4.00000");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TapeFileCutShort,
+    testing::Values(CutShort{"short_write", SHORT_WRITE_SHIM, RLIM_INFINITY, "No space left on device"},
+                    // The run's start (28 bytes), one line (19) and 6 bytes of the next.
+                    CutShort{"file_size_limit", std::nullopt, 53, "File too large"}),
+    [](const testing::TestParamInfo<CutShort>& run) { return std::string(run.param.name); });
+
+// A tape that ends in the middle of a line (cut short by a program killed outside
+// our control, or edited by hand): this run's lines start on a line of their own.
+TEST(TapeFile, ARunAfterALineWithoutItsEndStartsOnANewLine)
 {
     TemporaryDirectory directory;
     const std::string tape = directory.path() + "/tape.tsv";
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit saved = limit;
-    limit.rlim_cur = 50; // the run's start (28 bytes) and one line (19)
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const auto result = ProgramSession::run(tapeSession(tape, "1\n2\n3\n"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    static_cast<void>(std::signal(SIGXFSZ, previous));
-
-    EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(result.output.find("3+           3.00000"), std::string::npos) << result.output;
-    EXPECT_NE(result.errors.find(tape), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("2 lines"), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("File too large"), std::string::npos) << result.errors;
+    std::ofstream(tape) << "63171+ 13\t63184.00000\t63589";
+    ASSERT_TRUE(endedNormally(ProgramSession::run(tapeSession(tape, "1\n"))));
     const std::vector<std::string> lines = linesOf(tape);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "1+\t1.00000\t1.00000");
+    ASSERT_EQ(lines.size(), 3u) << contentsOf(tape);
+    EXPECT_EQ(lines[0], "63171+ 13\t63184.00000\t63589");
+    EXPECT_TRUE(isRunStart(lines[1])) << lines[1];
+    EXPECT_EQ(lines[2], "1+\t1.00000\t1.00000");
 }
 
 } // namespace

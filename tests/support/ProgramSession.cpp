@@ -1,5 +1,6 @@
 #include "ProgramSession.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -65,12 +66,14 @@ pid_t spawnProgram(const Session& session, const PipeEnds& in, const PipeEnds& o
         posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
     }
     posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
-    // The test ignores SIGPIPE for its own writes; the program gets the default.
+    // The test ignores SIGPIPE for its own writes, and SIGXFSZ under a FileSizeLimit;
+    // the program gets the defaults, as a shell would give them.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
@@ -147,6 +150,7 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
         nextPart += part < session.input.size() ? session.input[part].waitBefore : session.waitBeforeEnd;
     };
     bool outputSeen = session.inputAfterOutput.empty();
+    bool terminatedOnOutput = session.terminateOnceOutputHas.empty();
     const auto outputAwaited = [&] {
         outputSeen = outputSeen || result.output.find(session.inputAfterOutput) != std::string::npos;
         return !outputSeen;
@@ -159,6 +163,10 @@ bool exchange(const Session& session, pid_t pid, PipeEnds& in, PipeEnds& out, Pi
         if (terminateAt && Clock::now() >= *terminateAt) {
             kill(pid, session.terminateSignal);
             terminateAt.reset();
+        }
+        if (!terminatedOnOutput && result.output.find(session.terminateOnceOutputHas) != std::string::npos) {
+            kill(pid, session.terminateSignal);
+            terminatedOnOutput = true;
         }
         if (!mayType) {
             mayType = inRawMode(rawTerminal) || Clock::now() >= rawGiveUp;
@@ -302,6 +310,7 @@ Result runOnTerminal(const Session& session)
     }
     const pid_t pid = fork();
     if (pid == 0) {
+        static_cast<void>(std::signal(SIGXFSZ, SIG_DFL)); // as the spawned program gets it
         close(terminal);
         if (login_tty(programSide) == 0) {
             if (session.onTerminal == OnTerminal::outputOnly) {
@@ -377,6 +386,23 @@ TemporaryDirectory::~TemporaryDirectory()
 {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    getrlimit(RLIMIT_FSIZE, &before_);
+    previousAction_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before_;
+    limit.rlim_cur = std::min(bytes, before_.rlim_max);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        ADD_FAILURE() << "setrlimit: " << errno;
+    }
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &before_);
+    static_cast<void>(std::signal(SIGXFSZ, previousAction_));
 }
 
 std::string contentsOf(const std::filesystem::path& file)

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 // Runs the tallyrex program as a user's session through pipes: its input is typed
@@ -39,6 +40,9 @@ struct Session {
     Milliseconds waitBeforeEnd{0}; // after the last part, before the input ends
     std::optional<Milliseconds> terminateAfter; // SIGTERM then, from the start
     int terminateSignal = SIGTERM;
+    // The terminate signal is sent once the output holds this, and before any input
+    // that waits for the same output is typed.
+    std::string terminateOnceOutputHas;
     bool outputReaderGone = false; // the output pipe's reading end is closed at once
     // Nothing of the input is typed before the output holds this.
     std::string inputAfterOutput;
@@ -77,7 +81,6 @@ Result runOnTerminal(const Session& session);
 // The run ended by itself with status 0 and wrote nothing to standard error.
 testing::AssertionResult endedNormally(const Result& result);
 
-// A fresh directory under the system's temporary directory, removed with the object.
 // The whole of a file, or nothing where it cannot be read.
 std::string contentsOf(const std::filesystem::path& file);
 
@@ -85,6 +88,21 @@ std::string contentsOf(const std::filesystem::path& file);
 // behind it: a print server that refuses at once, on a machine shared with others.
 std::string closedLoopbackPort();
 
+// RLIMIT_FSIZE for the programs started while it lives, which inherit it. The test
+// process is held to it too, so it ignores SIGXFSZ meanwhile and writes no file.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*previousAction_)(int) = SIG_DFL;
+};
+
+// A fresh directory under the system's temporary directory, removed with the object.
 class TemporaryDirectory {
 public:
     TemporaryDirectory();
