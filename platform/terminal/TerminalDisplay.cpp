@@ -199,6 +199,13 @@ void TerminalDisplay::takeReplies(TerminalInput& input)
     if (input.takeDeviceAttributes()) {
         repliesDue_ = false;
     }
+    AwaitedReplies awaited;
+    if (repliesDue_) {
+        awaited.primaryAttributes = true;
+        awaited.cursorPosition = widthProbesAwaited_ > 0;
+        awaited.statusString = capabilities_.cursorStyle == CursorStyle::decscusr;
+    }
+    input.awaitReplies(awaited);
 }
 
 void TerminalDisplay::takeCursorReport(int row, int column)
@@ -311,6 +318,7 @@ void TerminalDisplay::keepBlinking(Clock::time_point now)
 void TerminalDisplay::awaitReplies()
 {
     TerminalInput replies;
+    takeReplies(replies);
     const auto end = Clock::now() + std::chrono::milliseconds(replyWaitMs);
     for (int left = replyWaitMs; repliesDue_ && left > 0; left = millisecondsUntil(Clock::now(), end)) {
         pollfd input{inputFd_, POLLIN, 0};
@@ -325,9 +333,8 @@ void TerminalDisplay::awaitReplies()
         if (count <= 0) {
             return;
         }
-        for (ssize_t i = 0; i < count; ++i) {
-            replies.feed(buffer[i]);
-        }
+        replies.feed(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count)),
+                     Clock::now());
         takeReplies(replies);
     }
 }

@@ -1,4 +1,4 @@
-#include "KeyDecoder.h"
+#include "KeySequences.h"
 
 #include "CodePage437.h"
 
@@ -11,14 +11,6 @@ using Console::KeyName;
 using Console::Modifiers;
 
 namespace {
-
-// Longer than any sequence a terminal sends for a key; past it the bytes are not one.
-constexpr std::size_t longestSequence = 16;
-
-bool isLetterOrDigit(std::uint8_t byte)
-{
-    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
 
 // xterm's modifier parameter: 1 plus bit 0 Shift, bit 1 Alt, bit 2 Ctrl.
 Modifiers modifiersOf(int parameter)
@@ -164,186 +156,97 @@ std::optional<Key> letterKey(char final, Modifiers modifiers)
     }
 }
 
-} // namespace
-
-void KeyDecoder::feed(std::uint8_t byte)
+// st without the keypad in transmit mode sends its editing keys as the terminal's own
+// editing functions (DCH, IRM, ED and the like), with no parameter or one.
+std::optional<Key> stNormalModeKey(std::string_view body)
 {
-    switch (state_) {
-    case State::ground: ground(byte); break;
-    case State::escape: escape(byte); break;
-    case State::csi: csi(byte); break;
-    case State::linuxFunction:
-        // The Linux console's F1 to F5: ESC [ [ A to E.
-        state_ = State::ground;
-        if (byte >= 'A' && byte <= 'E') {
-            emit(Console::functionKey(byte - 'A' + 1));
-        } else {
-            ground(byte);
+    struct Form {
+        std::string_view body;
+        Key key;
+    };
+    static constexpr Form forms[] = {
+        {"P", Console::namedKey(KeyName::del)},
+        {"M", Console::namedKey(KeyName::del, Modifiers{false, true, false})},
+        {"2K", Console::namedKey(KeyName::del, Modifiers{true, false, false})},
+        {"4h", Console::namedKey(KeyName::ins)},
+        {"4l", Console::namedKey(KeyName::ins, Modifiers{true, false, false})},
+        {"L", Console::namedKey(KeyName::ins, Modifiers{false, true, false})},
+        {"J", Console::namedKey(KeyName::end, Modifiers{false, true, false})},
+        {"K", Console::namedKey(KeyName::end, Modifiers{true, false, false})},
+        {"2J", Console::namedKey(KeyName::home, Modifiers{true, false, false})},
+    };
+    for (const Form& form : forms) {
+        if (form.body == body) {
+            return form.key;
         }
-        break;
-    case State::ss3: ss3(byte); break;
-    case State::utf8: utf8(byte); break;
     }
+    return std::nullopt;
 }
 
-void KeyDecoder::finish()
+// CSI parameters final: the body is what follows ESC [.
+std::optional<Key> controlSequenceKey(std::string_view body)
 {
-    // Bytes that come after a pause are keys of their own: a late LF is Enter again.
-    afterCarriageReturn_ = false;
-    if (state_ == State::escape) {
-        emit(Console::namedKey(KeyName::esc));
-    } else if (state_ == State::utf8) {
-        emit(Console::namedKey(KeyName::unusable));
+    if (const auto stKey = stNormalModeKey(body)) {
+        return stKey;
     }
-    state_ = State::ground;
-    sequence_.clear();
-}
-
-std::optional<Key> KeyDecoder::next()
-{
-    if (keys_.empty()) {
-        return std::nullopt;
-    }
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return key;
-}
-
-void KeyDecoder::ground(std::uint8_t byte)
-{
-    const bool lineFeedOfPair = byte == '\n' && afterCarriageReturn_;
-    afterCarriageReturn_ = byte == '\r';
-    if (lineFeedOfPair) {
-        return;
-    }
-    if (byte == 0x1B) {
-        state_ = State::escape;
-    } else if (byte == '\r' || byte == '\n') {
-        emit(Console::namedKey(KeyName::enter));
-    } else if (byte == 0x7F || byte == 0x08) {
-        emit(Console::namedKey(KeyName::backspace));
-    } else if (byte < 0x80) {
-        emit(Console::characterKey(byte));
-    } else if (byte >= 0xC2 && byte <= 0xF4) {
-        // A UTF-8 lead byte; overlong and out-of-range forms are refused below.
-        continuationBytesLeft_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-        codePoint_ = byte & (0x3Fu >> continuationBytesLeft_);
-        smallestCodePoint_ = continuationBytesLeft_ == 1 ? 0x80 : continuationBytesLeft_ == 2 ? 0x800 : 0x10000;
-        state_ = State::utf8;
-    } else {
-        emit(Console::namedKey(KeyName::unusable));
-    }
-}
-
-void KeyDecoder::escape(std::uint8_t byte)
-{
-    state_ = State::ground;
-    if (byte == '[') {
-        sequence_.clear();
-        state_ = State::csi;
-    } else if (byte == 'O') {
-        state_ = State::ss3;
-    } else if (isLetterOrDigit(byte)) {
-        emit(Console::characterKey(byte, Modifiers{false, false, true}));
-    } else if (byte == 0x1B) {
-        emit(Console::namedKey(KeyName::esc));
-        state_ = State::escape;
-    } else {
-        emit(Console::namedKey(KeyName::esc));
-        ground(byte);
-    }
-}
-
-void KeyDecoder::csi(std::uint8_t byte)
-{
-    if (byte == '[' && sequence_.empty()) {
-        state_ = State::linuxFunction;
-        return;
-    }
-    // rxvt ends Shift with an editing or function key with "$", elsewhere an intermediate byte.
-    const bool rxvtShift = byte == '$' && isDigits(sequence_);
-    if (byte >= 0x20 && byte <= 0x3F && sequence_.size() < longestSequence && !rxvtShift) {
-        sequence_ += static_cast<char>(byte);
-        return;
-    }
-    state_ = State::ground;
-    if ((byte >= 0x40 && byte <= 0x7E) || rxvtShift) {
-        finishCsi(static_cast<char>(byte));
-    } else {
-        // Not a sequence after all: what broke it is an ordinary byte again.
-        ground(byte);
-    }
-    sequence_.clear();
-}
-
-void KeyDecoder::finishCsi(char final)
-{
-    const auto parameters = readParameters(sequence_);
+    const char final = body.back();
+    const std::string_view text = body.substr(0, body.size() - 1);
+    const auto parameters = readParameters(text);
     if (!parameters) {
-        return;
+        return std::nullopt;
     }
     const int first = parameters->values[0];
     const Modifiers modifiers = modifiersOf(parameters->values[1]);
-    std::optional<Key> key;
     if (parameters->count == 3) {
-        if (final == '~' && first == 27) {
-            key = reportedKey(parameters->values[2], modifiers);
-        }
-    } else if (final == 'u') {
-        key = reportedKey(first, modifiers);
-    } else if (final == '~') {
-        key = tildeKey(first, modifiers);
-    } else if (final == '^' || final == '$' || final == '@') {
+        return final == '~' && first == 27 ? reportedKey(parameters->values[2], modifiers) : std::nullopt;
+    }
+    if (final == 'u') {
+        return reportedKey(first, modifiers);
+    }
+    if (final == '~') {
+        return tildeKey(first, modifiers);
+    }
+    if (final == '^' || final == '$' || final == '@') {
         // rxvt: its editing and function keys end in "^" with Ctrl, "$" with Shift, "@" with both.
-        key = tildeKey(first, Modifiers{final != '^', final != '$', false});
-    } else if (final == 'Z') {
-        key = Console::namedKey(KeyName::tab, Modifiers{true, false, false});
-    } else if (const auto arrow = rxvtArrowKey(final, Modifiers{true, false, false}); arrow && sequence_.empty()) {
-        key = arrow;
-    } else {
-        key = letterKey(final, modifiers);
+        return isDigits(text) ? tildeKey(first, Modifiers{final != '^', final != '$', false}) : std::nullopt;
     }
-    if (key) {
-        emit(*key);
+    if (final == 'Z') {
+        return Console::namedKey(KeyName::tab, Modifiers{true, false, false});
     }
+    if (const auto arrow = rxvtArrowKey(final, Modifiers{true, false, false}); arrow && text.empty()) {
+        return arrow;
+    }
+    return letterKey(final, modifiers);
 }
 
-void KeyDecoder::ss3(std::uint8_t byte)
+std::optional<Key> singleShiftKey(char final)
 {
-    state_ = State::ground;
-    const char final = static_cast<char>(byte);
     if (const auto key = letterKey(final, {})) {
-        emit(*key);
-    } else if (const auto keypad = keypadKey(final)) {
-        emit(*keypad);
-    } else if (const auto arrow = rxvtArrowKey(final, Modifiers{false, true, false})) {
-        emit(*arrow);
-    } else if (!(byte >= 0x40 && byte <= 0x7E)) {
-        ground(byte);
+        return key;
     }
+    if (const auto keypad = keypadKey(final)) {
+        return keypad;
+    }
+    return rxvtArrowKey(final, Modifiers{false, true, false});
 }
 
-void KeyDecoder::utf8(std::uint8_t byte)
+} // namespace
+
+std::optional<Key> keyOfSequence(std::string_view sequence)
 {
-    if ((byte & 0xC0) != 0x80) {
-        // A broken character: it rings the bell, and the byte that broke it counts on its own.
-        state_ = State::ground;
-        emit(Console::namedKey(KeyName::unusable));
-        ground(byte);
-        return;
+    if (sequence.size() < 3 || sequence[0] != '\x1b') {
+        return std::nullopt;
     }
-    codePoint_ = (codePoint_ << 6) | (byte & 0x3Fu);
-    if (--continuationBytesLeft_ > 0) {
-        return;
+    if (sequence[1] == 'O') {
+        return sequence.size() == 3 ? singleShiftKey(sequence[2]) : std::nullopt;
     }
-    state_ = State::ground;
-    const bool valid = codePoint_ >= smallestCodePoint_ && codePoint_ <= 0x10FFFF &&
-                       !(codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF);
-    const auto byteOf = valid ? CodePage437::fromUnicode(codePoint_) : std::nullopt;
-    // Glyphs of the control range would be taken as control keys: only printable ones count.
-    if (byteOf && *byteOf >= 0x80) {
-        emit(Console::characterKey(*byteOf));
-    } else {
-        emit(Console::namedKey(KeyName::unusable));
+    if (sequence[1] != '[') {
+        return std::nullopt;
     }
+    // The Linux console's F1 to F5: ESC [ [ A to E.
+    if (sequence[2] == '[') {
+        const char letter = sequence.size() == 4 ? sequence[3] : '\0';
+        return letter >= 'A' && letter <= 'E' ? std::optional(Console::functionKey(letter - 'A' + 1)) : std::nullopt;
+    }
+    return controlSequenceKey(sequence.substr(2));
 }
