@@ -268,6 +268,14 @@ void TerminalInput::decideHeld(std::optional<Clock::time_point> quietSince)
             return; // the rest of the sequence may come yet
         }
     }
+    if (end == End::incomplete && isString(bytes) && bytes.back() == static_cast<char>(escapeByte)) {
+        // Cut off after an ESC that may start the next reply: the string ends there.
+        if (const auto reply = replyOf(bytes.substr(0, size - 1) + "\x1b\\")) {
+            takeReply(*reply);
+        }
+        giveBack(size - 1);
+        return;
+    }
     if (firstPause < size) {
         // Held across a pause for a reply that has not come: what came before the pause
         // was cut short by it, and what came after is read anew.

@@ -74,6 +74,8 @@ public:
     void unreadUntil(Clock::time_point now);
     // Decides what is held as the end of the input does.
     void finish();
+    // Bytes of a key, a character or a reply are held for their rest.
+    bool waitingForMore() const { return !held_.empty() || continuationBytesLeft_ > 0; }
 
     std::optional<Console::Key> nextKey();
     std::size_t keyCount() const { return keys_.size(); }
