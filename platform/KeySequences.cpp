@@ -98,7 +98,11 @@ std::optional<Key> rxvtArrowKey(char final, Modifiers modifiers)
     }
 }
 
-// The keypad in application mode (SS3 M, SS3 X and SS3 j to y), as the VT100 and xterm send it.
+// The keypad in application mode (SS3 M, SS3 X and SS3 j to y). Its operators are
+// their characters, as the VT100 and xterm send them. Its digits' places come so only
+// with NumLock off (st, rxvt and mlterm; with NumLock on every emulator sends the
+// digit itself, and so does tmux for a pane): they are the keys printed beside the
+// digits, the point's place Delete.
 std::optional<Key> keypadKey(char final)
 {
     if (final == 'M') {
@@ -107,11 +111,23 @@ std::optional<Key> keypadKey(char final)
     if (final == 'X') {
         return Console::characterKey('=');
     }
-    constexpr std::string_view keypad = "*+,-./0123456789"; // SS3 j to SS3 y
-    if (final >= 'j' && final <= 'y') {
-        return Console::characterKey(static_cast<std::uint8_t>(keypad[static_cast<std::size_t>(final - 'j')]));
+    if (final >= 'j' && final <= 'o' && final != 'n') {
+        constexpr std::string_view operators = "*+,-./"; // SS3 j to SS3 o
+        return Console::characterKey(static_cast<std::uint8_t>(operators[static_cast<std::size_t>(final - 'j')]));
     }
-    return std::nullopt;
+    switch (final) {
+    case 'n': return Console::namedKey(KeyName::del);
+    case 'p': return Console::namedKey(KeyName::ins);
+    case 'q': return Console::namedKey(KeyName::end);
+    case 'r': return Console::namedKey(KeyName::down);
+    case 's': return Console::namedKey(KeyName::pageDown);
+    case 't': return Console::namedKey(KeyName::left);
+    case 'v': return Console::namedKey(KeyName::right);
+    case 'w': return Console::namedKey(KeyName::home);
+    case 'x': return Console::namedKey(KeyName::up);
+    case 'y': return Console::namedKey(KeyName::pageUp);
+    default: return std::nullopt; // 'u', the middle key, is no key
+    }
 }
 
 // A key of an extended keyboard report: xterm's modifyOtherKeys (CSI 27 ; m ; code ~)

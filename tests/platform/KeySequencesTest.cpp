@@ -171,10 +171,12 @@ const std::vector<DecodeCase> decodeCases{
 
     // The keypad in application mode
     {"keypad Enter", "\x1bOM", {enter}},
-    {"keypad operators, point and comma", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX",
-     {ch('*'), ch('+'), ch(','), ch('-'), ch('.'), ch('/'), ch('=')}},
-    {"keypad digits", "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
-     {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'), ch('9')}},
+    {"keypad operators and comma", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOo\x1bOX",
+     {ch('*'), ch('+'), ch(','), ch('-'), ch('/'), ch('=')}},
+    // st, rxvt and mlterm with NumLock off; with it on they send the digits and the point.
+    {"keypad digits' places with NumLock off", "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy\x1bOn",
+     {named(KeyName::ins), named(KeyName::end), named(KeyName::down), named(KeyName::pageDown), named(KeyName::left),
+      named(KeyName::right), named(KeyName::home), named(KeyName::up), named(KeyName::pageUp), named(KeyName::del)}},
 
     // st with the keypad not in transmit mode
     {"st Delete, Ctrl+Delete, Shift+Delete", "\x1b[P\x1b[M\x1b[2K",

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"\xC3\xA9", characterKey(0x82)}, KeyCase{"\xE2\x82\xAC", namedKey(KeyName::unusable)},
                     // The keypad in application mode, tmux's keypad Enter, the extended reports of Ctrl+Enter.
                     KeyCase{"\x1bOM", namedKey(KeyName::enter)}, KeyCase{"\x1bOk", characterKey('+')},
-                    KeyCase{"\x1bOq", characterKey('1')}, KeyCase{"\x1b[13;5u", namedKey(KeyName::enter, ctrl)},
+                    KeyCase{"\x1bOn", namedKey(KeyName::del)}, KeyCase{"\x1b[13;5u", namedKey(KeyName::enter, ctrl)},
                     KeyCase{"\x1b[27;5;13~", namedKey(KeyName::enter, ctrl)},
                     // rxvt: Ctrl+Left and Ctrl+Right, Ctrl+End, Shift+Del.
                     KeyCase{"\x1bOd", namedKey(KeyName::left, ctrl)}, KeyCase{"\x1bOc", namedKey(KeyName::right, ctrl)},
