@@ -139,6 +139,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 const Key esc = namedKey(KeyName::esc);
 
+// What each emulator sends for the editing keys and the keypad's (NumLock off), with
+// the keypad in normal mode and in transmit mode, as captured under an X server.
+// Empty: the emulator sends nothing for that key.
+constexpr std::size_t capturedKeyCount = 16;
+const Key capturedKeys[capturedKeyCount] = {
+    namedKey(KeyName::del),         namedKey(KeyName::ins),          namedKey(KeyName::end, ctrl),
+    namedKey(KeyName::home),        namedKey(KeyName::end),          namedKey(KeyName::left),
+    namedKey(KeyName::left, ctrl),  namedKey(KeyName::right, ctrl),  namedKey(KeyName::del, ctrl),
+    namedKey(KeyName::del, shift),  namedKey(KeyName::del),          namedKey(KeyName::ins), // the keypad's from here
+    namedKey(KeyName::home),        namedKey(KeyName::end),          namedKey(KeyName::left),
+    namedKey(KeyName::enter),
+};
+
+struct CapturedKeys {
+    const char* emulator;
+    const char* keypadMode;
+    std::string_view bytes[capturedKeyCount];
+};
+
+const CapturedKeys capturedEmulators[] = {
+    {"st", "normal", {"\x1b[P", "\x1b[4h", "\x1b[J", "\x1b[H", "\x1b[4~", "\x1b[D", "\x1b[1;5D", "\x1b[1;5C", "\x1b[M", "\x1b[2K", "\x1b[P", "\x1b[4h", "\x1b[H", "\x1b[4~", "\x1b[D", "\r"}},
+    {"st", "transmit", {"\x1b[3~", "\x1b[2~", "\x1b[1;5F", "\x1b[1~", "\x1b[4~", "\x1bOD", "\x1b[1;5D", "\x1b[1;5C", "\x1b[3;5~", "\x1b[3;2~", "\x1b[3~", "\x1b[2~", "\x1b[1~", "\x1b[4~", "\x1bOt", "\r"}},
+    {"mlterm", "normal", {"\x1b[3~", "\x1b[2~", "\x1b[1;5F", "\x1b[H", "\x1b[F", "\x1b[D", "\x1b[1;5D", "\x1b[1;5C", "\x1b[3;5~", "\x1b[3;2~", "", "\x1b[2~", "\x1b[H", "\x1b[F", "\x1b[D", "\r"}},
+    {"mlterm", "transmit", {"\x1b[3~", "\x1b[2~", "\x1b[1;5F", "\x1bOH", "\x1bOF", "\x1bOD", "\x1b[1;5D", "\x1b[1;5C", "\x1b[3;5~", "\x1b[3;2~", "\x1bOn", "\x1bOp", "\x1bOw", "\x1bOq", "\x1bOt", "\r"}},
+    {"xterm", "normal", {"\x1b[3~", "\x1b[2~", "\x1b[1;5F", "\x1b[H", "\x1b[F", "\x1b[D", "\x1b[1;5D", "\x1b[1;5C", "\x1b[3;5~", "\x1b[3;2~", "\x1b[3~", "\x1b[2~", "\x1b[H", "\x1b[F", "\x1b[D", "\r"}},
+    {"xterm", "transmit", {"\x1b[3~", "\x1b[2~", "\x1b[1;5F", "\x1bOH", "\x1bOF", "\x1bOD", "\x1b[1;5D", "\x1b[1;5C", "\x1b[3;5~", "\x1b[3;2~", "\x1b[3~", "\x1b[2~", "\x1bOH", "\x1bOF", "\x1bOD", "\x1bOM"}},
+    {"urxvt", "normal", {"\x1b[3~", "\x1b[2~", "\x1b[8^", "\x1b[7~", "\x1b[8~", "\x1b[D", "\x1bOd", "\x1bOc", "\x1b[3^", "\x1b[3$", "\x1b[3~", "\x1b[2~", "\x1b[7~", "\x1b[8~", "\x1b[D", "\r"}},
+    {"urxvt", "transmit", {"\x1b[3~", "\x1b[2~", "\x1b[8^", "\x1b[7~", "\x1b[8~", "\x1bOD", "\x1bOd", "\x1bOc", "\x1b[3^", "\x1b[3$", "\x1bOn", "\x1bOp", "\x1bOw", "\x1bOq", "\x1bOt", "\x1bOM"}},
+};
+
+TEST(TerminalInputTest, EveryEmulatorsEditingKeysInBothModesOfTheKeypad)
+{
+    for (const CapturedKeys& emulator : capturedEmulators) {
+        for (std::size_t key = 0; key < capturedKeyCount; ++key) {
+            if (!emulator.bytes[key].empty()) {
+                EXPECT_EQ(keysFrom(emulator.bytes[key]), std::vector<Key>{capturedKeys[key]})
+                    << emulator.emulator << " " << emulator.keypadMode << ": " << testing::PrintToString(capturedKeys[key]);
+            }
+        }
+    }
+}
+
 TEST(TerminalInputTest, LoneEscIsTheEscKeyOnceTheInputPauses)
 {
     TerminalInput input;
