@@ -29,6 +29,9 @@ constexpr int widthProbeCount = 2;
 constexpr int firstProbeRow = 2;
 // DECRQSS for DECSCUSR: the cursor style the user had, to be put back at the end.
 constexpr std::string_view cursorStyleRequest = "\x1bP$q q\x1b\\";
+// A terminal that has not answered in this long never will: bytes that could still be
+// one of its replies are held no longer, so that an Esc on its own is Esc again at once.
+constexpr int repliesAwaitedMs = 5000;
 // DA1 (primary device attributes), which every terminal answers, and in order: once
 // its reply is in, no reply to an earlier probe is still on its way to the shell.
 constexpr std::string_view lastProbe = "\x1b[c";
@@ -91,6 +94,7 @@ void TerminalDisplay::sendProbes()
     if (!probes.empty()) {
         probes += lastProbe;
         repliesDue_ = true;
+        repliesAwaitedUntil_ = Clock::now() + std::chrono::milliseconds(repliesAwaitedMs);
         write(probes);
     }
 }
@@ -200,7 +204,7 @@ void TerminalDisplay::takeReplies(TerminalInput& input)
         repliesDue_ = false;
     }
     AwaitedReplies awaited;
-    if (repliesDue_) {
+    if (repliesDue_ && Clock::now() < repliesAwaitedUntil_) {
         awaited.primaryAttributes = true;
         awaited.cursorPosition = widthProbesAwaited_ > 0;
         awaited.statusString = capabilities_.cursorStyle == CursorStyle::decscusr;

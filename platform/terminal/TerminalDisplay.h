@@ -94,6 +94,7 @@ private:
     // The device attributes asked for behind the probes have not answered yet, so
     // replies are still on their way.
     bool repliesDue_ = false;
+    Clock::time_point repliesAwaitedUntil_{};
 
     std::function<bool()> typeAheadReader_;
 };
