@@ -190,13 +190,27 @@ std::optional<std::string> TerminalInput::takeCursorStyleReport()
 {
     std::optional<std::string> style;
     std::erase_if(replies_, [&style](const TerminalReply& reply) {
-        if (reply.kind != ReplyKind::statusString) {
+        if (reply.kind != ReplyKind::statusString || reply.text.ends_with('m')) {
             return false;
         }
         style = cursorStyleOf(reply);
         return true;
     });
     return style;
+}
+
+std::vector<TerminalReply> TerminalInput::takeColorReplies()
+{
+    std::vector<TerminalReply> colors;
+    std::erase_if(replies_, [&colors](const TerminalReply& reply) {
+        const bool isColor = reply.kind == ReplyKind::capability ||
+                             (reply.kind == ReplyKind::statusString && reply.text.ends_with('m'));
+        if (isColor) {
+            colors.push_back(reply);
+        }
+        return isColor;
+    });
+    return colors;
 }
 
 void TerminalInput::readPending()

@@ -96,6 +96,8 @@ public:
     // The reply to the cursor style request (DECRQSS for DECSCUSR), once it has come:
     // the style's DECSCUSR parameter, or empty where the terminal knew none.
     std::optional<std::string> takeCursorStyleReport();
+    // The replies to the colour probes: XTGETTCAP, and DECRQSS of SGR.
+    std::vector<TerminalReply> takeColorReplies();
 
 private:
     struct Arrived {

@@ -27,6 +27,11 @@ constexpr int widthReplyWaitMs = 200;
 constexpr std::string_view widthProbeCodes = "\x1b[2;1H\xC2\xB1\x1b[6n\x1b[3;1H\xE2\x94\x80\x1b[6n";
 constexpr int widthProbeCount = 2;
 constexpr int firstProbeRow = 2;
+// The colour probes: a 24-bit colour set and asked back (DECRQSS of SGR; xterm reports
+// it as set), then the terminal's own count of colours and its RGB flag (XTGETTCAP
+// colors and RGB; mlterm answers these), the colour reset after. They go before the
+// cursor style request, so that a refusal of the first cannot pass for its reply.
+constexpr std::string_view colorProbes = "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP+q636F6C6F7273\x1b\\\x1bP+q524742\x1b\\";
 // DECRQSS for DECSCUSR: the cursor style the user had, to be put back at the end.
 constexpr std::string_view cursorStyleRequest = "\x1bP$q q\x1b\\";
 // A terminal that has not answered in this long never will: bytes that could still be
@@ -87,6 +92,9 @@ void TerminalDisplay::sendProbes()
         widthProbesAwaited_ = widthProbeCount;
         widthsDue_ = Clock::now() + std::chrono::milliseconds(widthReplyWaitMs);
         forgetTerminal(); // the probes' glyphs move the cursor
+    }
+    if (capabilities_.askColors) {
+        probes += colorProbes;
     }
     if (capabilities_.cursorStyle == CursorStyle::decscusr) {
         probes += cursorStyleRequest;
@@ -200,6 +208,14 @@ void TerminalDisplay::takeReplies(TerminalInput& input)
         capabilities_.cursorStyleFound = *style;
         TerminalSetup::updateRestore(capabilities_);
     }
+    for (const TerminalReply& reply : input.takeColorReplies()) {
+        if (const ColorMode confirmed = confirmedColorMode(capabilities_.colorMode, reply);
+            confirmed != capabilities_.colorMode) {
+            capabilities_.colorMode = confirmed;
+            forgetTerminal();
+            draw();
+        }
+    }
     if (input.takeDeviceAttributes()) {
         repliesDue_ = false;
     }
@@ -207,7 +223,8 @@ void TerminalDisplay::takeReplies(TerminalInput& input)
     if (repliesDue_ && Clock::now() < repliesAwaitedUntil_) {
         awaited.primaryAttributes = true;
         awaited.cursorPosition = widthProbesAwaited_ > 0;
-        awaited.statusString = capabilities_.cursorStyle == CursorStyle::decscusr;
+        awaited.statusString = capabilities_.cursorStyle == CursorStyle::decscusr || capabilities_.askColors;
+        awaited.capability = capabilities_.askColors;
     }
     input.awaitReplies(awaited);
 }
