@@ -123,11 +123,10 @@ std::optional<TerminalInput::Clock::time_point> TerminalInput::decisionDue() con
         for (const Arrived& arrived : held_) {
             bytes += static_cast<char>(arrived.byte);
         }
-        if (endOf(bytes) == End::incomplete && mayBecomeAwaitedReply(bytes, awaited_)) {
-            atLatest(held_.front().at + replyHoldLimit);
-        } else {
-            atLatest(held_.back().at + delay);
-        }
+        // Past its bound an awaited reply's bytes still wait for a pause, as a key's do.
+        const bool awaitedReply = endOf(bytes) == End::incomplete && mayBecomeAwaitedReply(bytes, awaited_);
+        atLatest(awaitedReply ? std::max(held_.front().at + replyHoldLimit, held_.back().at + delay)
+                              : held_.back().at + delay);
     }
     if (continuationBytesLeft_ > 0 && groundLast_) {
         atLatest(*groundLast_ + delay);

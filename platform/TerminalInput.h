@@ -101,7 +101,7 @@ public:
 
 private:
     struct Arrived {
-        std::uint8_t byte;
+        std::uint8_t byte = 0;
         Clock::time_point at;
     };
 

@@ -65,7 +65,7 @@ Fit fitCursorPosition(std::string_view bytes, int& row, int& column)
     }
     const std::string_view rest = body.substr(separator + 1);
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (isDigit(rest[i]) && i < 4) {
+        if (i < 4 && isDigit(rest[i])) {
             continue;
         }
         if (rest[i] != 'R' || i == 0 || i + 1 != rest.size()) {

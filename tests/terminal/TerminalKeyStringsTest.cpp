@@ -55,7 +55,7 @@ std::string normalModeForm(const std::string& term, const KeyString& keyString)
     if (term.starts_with("st")) {
         struct Form {
             Key key;
-            const char* bytes;
+            const char* bytes = nullptr;
         };
         const Form stForms[] = {{namedKey(KeyName::del), "\x1b[P"},
                                 {namedKey(KeyName::ins), "\x1b[4h"},
