@@ -81,8 +81,10 @@ End endOf(std::string_view sequence)
 
 void TerminalInput::feed(std::uint8_t byte, Clock::time_point arrival)
 {
+    // Nothing is pending between feeds: the byte is read at once, and what it gives
+    // back after it.
     lastFed_ = arrival;
-    pending_.push_back({byte, arrival});
+    read({byte, arrival});
     readPending();
 }
 
@@ -499,9 +501,10 @@ void TerminalInput::pasted(std::uint8_t byte)
             pastedBlanks_ += static_cast<char>(byte);
         }
     } else if (byte >= 0x20 && byte != 0x7F) {
-        for (const char blank : std::exchange(pastedBlanks_, {})) {
+        for (const char blank : pastedBlanks_) {
             typed(static_cast<std::uint8_t>(blank));
         }
+        pastedBlanks_.clear();
         typed(byte);
         pastedLineHasText_ = true;
     }
@@ -532,8 +535,9 @@ void TerminalInput::endPaste()
         return;
     }
     pasting_ = false;
-    for (const char blank : std::exchange(pastedBlanks_, {})) {
+    for (const char blank : pastedBlanks_) {
         typed(static_cast<std::uint8_t>(blank));
     }
+    pastedBlanks_.clear();
     afterCarriageReturn_ = false;
 }
