@@ -197,6 +197,21 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// GNU screen and tmux hand an Esc typed during a tone over with the keys after it, in
+// one write: it is Esc and those keys, as it is typed directly.
+TEST(TerminalTyping, AnEscHandedOverWithTheKeysAfterItErasesTheLine)
+{
+    Session session;
+    session.environment = {{"SDL_AUDIODRIVER", "dummy"}};
+    session.inputAfterOutput = rawModeEntered;
+    session.input = {{0ms, "5/0\r"}, {0ms, "88\x1b" "66\r"}, {300ms, "\r"}, {300ms, "\r"}};
+    const auto result = ProgramSession::runOnTerminal(session);
+    ASSERT_TRUE(endedNormally(result));
+    const auto tape = tapeOf(tapeScreen(result.output));
+    ASSERT_FALSE(tape.empty());
+    EXPECT_EQ(tape.back(), "66+ 66.00000") << testing::PrintToString(tape);
+}
+
 // A paste whose end marker never comes ends after a pause: the keys after it are
 // keys, and Ctrl+C ends the program even within the paste.
 TEST(TerminalTyping, APasteWithoutItsEndGivesTheKeysBackAfterAPause)
