@@ -1,17 +1,18 @@
-// The key decoder on arbitrary bytes split at arbitrary points: the same keys
-// however the bytes arrive, and nothing after a broken sequence lost.
+// The terminal input's key table on arbitrary bytes split at arbitrary points, with
+// no pause anywhere: the same keys however the bytes arrive, and nothing after a
+// broken sequence lost.
 #include "FuzzCheck.h"
-#include "KeyDecoder.h"
+#include "TerminalInput.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-std::vector<Console::Key> drain(KeyDecoder& decoder)
+std::vector<Console::Key> drain(TerminalInput& input)
 {
     std::vector<Console::Key> keys;
-    while (const auto key = decoder.next()) {
+    while (const auto key = input.nextKey()) {
         keys.push_back(*key);
     }
     return keys;
@@ -26,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The first byte sets the chunk sizes the rest arrive in.
     const std::uint8_t pattern = data[0];
-    KeyDecoder whole;
-    KeyDecoder pieces;
+    TerminalInput whole;
+    TerminalInput pieces;
     std::vector<Console::Key> piecewise;
     std::size_t chunk = 0;
     for (std::size_t i = 1; i < size; ++i) {
-        whole.feed(data[i]);
-        pieces.feed(data[i]);
+        whole.feed(data[i], {});
+        pieces.feed(data[i], {});
         if (++chunk >= static_cast<std::size_t>(pattern % 7 + 1)) {
             chunk = 0;
             for (const Console::Key& key : drain(pieces)) {
@@ -47,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(drain(whole) == piecewise);
     // After the end of whatever came before, a plain letter is still a letter.
-    pieces.feed('q');
-    const auto last = pieces.next();
+    pieces.feed('q', {});
+    const auto last = pieces.nextKey();
     FUZZ_CHECK(last && *last == Console::characterKey('q'));
     return 0;
 }

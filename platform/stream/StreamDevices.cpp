@@ -11,7 +11,7 @@
 Console::Key StreamKeyboard::nextKey()
 {
     for (;;) {
-        if (const auto key = decoder_.next()) {
+        if (const auto key = input_.nextKey()) {
             return *key;
         }
         if (ended_) {
@@ -24,12 +24,11 @@ Console::Key StreamKeyboard::nextKey()
         }
         if (count <= 0) {
             ended_ = true;
-            decoder_.finish();
+            input_.finish();
             continue;
         }
-        for (ssize_t i = 0; i < count; ++i) {
-            decoder_.feed(buffer[i]);
-        }
+        // A file has no pauses: its bytes are keys as if typed all at once.
+        input_.feed(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count)), {});
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ConsoleDevices.h"
-#include "KeyDecoder.h"
+#include "TerminalInput.h"
 
 #include <functional>
 #include <optional>
@@ -15,11 +15,11 @@ public:
     explicit StreamKeyboard(int inputFd) : inputFd_(inputFd) {}
 
     Console::Key nextKey() override;
-    void discardTypeAhead() override { decoder_.clear(); }
+    void discardTypeAhead() override { input_.clearKeys(); }
 
 private:
     int inputFd_;
-    KeyDecoder decoder_;
+    TerminalInput input_;
     bool ended_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "TerminalCapabilities.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <langinfo.h>
@@ -93,6 +95,10 @@ TerminalCapabilities chooseCapabilities(const TerminalFacts& facts)
     TerminalCapabilities chosen;
     chosen.colorMode = colorModeOf(facts);
     chosen.cursorStyle = cursorStyleOf(facts);
+    // COLORTERM decides where it is set. The Linux console would show the probe as text.
+    chosen.askColors = facts.colorTerm.empty() && facts.term != "dumb" &&
+                       (chosen.colorMode == ColorMode::eight || chosen.colorMode == ColorMode::sixteen) &&
+                       chosen.cursorStyle != CursorStyle::linuxConsole;
     chosen.utf8 = facts.utf8Locale;
     chosen.backColorErase = facts.backColorErase;
     chosen.eraseCharacters = facts.eraseCharacters;
@@ -115,6 +121,46 @@ TerminalCapabilities chooseCapabilities(const TerminalFacts& facts)
     chosen.keypadTransmit = facts.keypadTransmit;
     chosen.keypadLocal = facts.keypadLocal;
     return chosen;
+}
+
+ColorMode confirmedColorMode(ColorMode current, const TerminalReply& reply)
+{
+    ColorMode confirmed = current;
+    if (!reply.valid) {
+        return current;
+    }
+    if (reply.kind == ReplyKind::statusString) {
+        // The 24-bit colour the probe set, as xterm reports it back (a terminal that
+        // shows fewer reports the palette entry it took instead).
+        const std::string_view text = reply.text;
+        if (text.find("38:2::1:2:3") != std::string_view::npos || text.find("38;2;1;2;3") != std::string_view::npos) {
+            confirmed = ColorMode::trueColor;
+        }
+    } else if (reply.kind == ReplyKind::capability) {
+        // The hex-coded name, then "=" and the hex-coded value.
+        const std::string_view text = reply.text;
+        const auto equals = text.find('=');
+        const std::string_view name = text.substr(0, equals);
+        std::string value;
+        if (equals != std::string_view::npos) {
+            const std::string_view hex = text.substr(equals + 1);
+            for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+                unsigned byte = 0;
+                std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16);
+                value += static_cast<char>(byte);
+            }
+        }
+        int count = 0;
+        std::from_chars(value.data(), value.data() + value.size(), count);
+        if (name == "524742" || name == "5463") { // RGB, Tc
+            confirmed = ColorMode::trueColor;
+        } else if ((name == "636F6C6F7273" || name == "436F") && count >= 256) { // colors, Co
+            confirmed = ColorMode::indexed256;
+        } else if ((name == "636F6C6F7273" || name == "436F") && count >= 16) {
+            confirmed = ColorMode::sixteen;
+        }
+    }
+    return std::max(confirmed, current);
 }
 
 TerminalFacts readTerminalFacts(int outputFd)

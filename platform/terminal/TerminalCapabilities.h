@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TerminalReplies.h"
+
 #include <cstdint>
 #include <string>
 
@@ -49,6 +51,9 @@ struct TerminalFacts {
 
 struct TerminalCapabilities {
     ColorMode colorMode = ColorMode::eight;
+    // The terminal is asked at start whether it shows more colours than its entry
+    // says (many an entry says 8 of a terminal that shows millions).
+    bool askColors = false;
     CursorStyle cursorStyle = CursorStyle::fixed;
     bool utf8 = true; // false: characters outside ASCII are drawn as ASCII stand-ins
     // False where the cursor cannot be moved (TERM=dumb): the screen cannot be shown.
@@ -83,6 +88,11 @@ struct TerminalCapabilities {
 };
 
 TerminalCapabilities chooseCapabilities(const TerminalFacts& facts);
+
+// The colours a terminal confirms in its reply to the colour probes: 24-bit where it
+// reports the 24-bit colour set back (DECRQSS of SGR) or has RGB or Tc (XTGETTCAP),
+// 256 where it counts 256 colours (XTGETTCAP colors or Co); never fewer than before.
+ColorMode confirmedColorMode(ColorMode current, const TerminalReply& reply);
 
 // Reads TERM, COLORTERM, the locale's character set (setlocale must have run) and
 // the terminfo entry for the terminal on outputFd.

@@ -28,8 +28,16 @@ constexpr int widthReplyWaitMs = 200;
 constexpr std::string_view widthProbeCodes = "\x1b[2;1H\xC2\xB1\x1b[6n\x1b[3;1H\xE2\x94\x80\x1b[6n";
 constexpr int widthProbeCount = 2;
 constexpr int firstProbeRow = 2;
+// The colour probes: a 24-bit colour set and asked back (DECRQSS of SGR; xterm reports
+// it as set), then the terminal's own count of colours and its RGB flag (XTGETTCAP
+// colors and RGB; mlterm answers these), the colour reset after. They go before the
+// cursor style request, so that a refusal of the first cannot pass for its reply.
+constexpr std::string_view colorProbes = "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP+q636F6C6F7273\x1b\\\x1bP+q524742\x1b\\";
 // DECRQSS for DECSCUSR: the cursor style the user had, to be put back at the end.
 constexpr std::string_view cursorStyleRequest = "\x1bP$q q\x1b\\";
+// A terminal that has not answered in this long never will: bytes that could still be
+// one of its replies are held no longer, so that an Esc on its own is Esc again at once.
+constexpr int repliesAwaitedMs = 5000;
 // DA1 (primary device attributes), which every terminal answers, and in order: once
 // its reply is in, no reply to an earlier probe is still on its way to the shell.
 constexpr std::string_view lastProbe = "\x1b[c";
@@ -86,12 +94,16 @@ void TerminalDisplay::sendProbes()
         widthsDue_ = Clock::now() + std::chrono::milliseconds(widthReplyWaitMs);
         forgetTerminal(); // the probes' glyphs move the cursor
     }
+    if (capabilities_.askColors) {
+        probes += colorProbes;
+    }
     if (capabilities_.cursorStyle == CursorStyle::decscusr) {
         probes += cursorStyleRequest;
     }
     if (!probes.empty()) {
         probes += lastProbe;
         repliesDue_ = true;
+        repliesAwaitedUntil_ = Clock::now() + std::chrono::milliseconds(repliesAwaitedMs);
         write(probes);
     }
 }
@@ -197,9 +209,25 @@ void TerminalDisplay::takeReplies(TerminalInput& input)
         capabilities_.cursorStyleFound = *style;
         TerminalSetup::updateRestore(capabilities_);
     }
+    for (const TerminalReply& reply : input.takeColorReplies()) {
+        if (const ColorMode confirmed = confirmedColorMode(capabilities_.colorMode, reply);
+            confirmed != capabilities_.colorMode) {
+            capabilities_.colorMode = confirmed;
+            forgetTerminal();
+            draw();
+        }
+    }
     if (input.takeDeviceAttributes()) {
         repliesDue_ = false;
     }
+    AwaitedReplies awaited;
+    if (repliesDue_ && Clock::now() < repliesAwaitedUntil_) {
+        awaited.primaryAttributes = true;
+        awaited.cursorPosition = widthProbesAwaited_ > 0;
+        awaited.statusString = capabilities_.cursorStyle == CursorStyle::decscusr || capabilities_.askColors;
+        awaited.capability = capabilities_.askColors;
+    }
+    input.awaitReplies(awaited);
 }
 
 void TerminalDisplay::takeCursorReport(int row, int column)
@@ -318,6 +346,7 @@ void TerminalDisplay::keepBlinking(Clock::time_point now)
 void TerminalDisplay::awaitReplies()
 {
     TerminalInput replies;
+    takeReplies(replies);
     const auto end = Clock::now() + std::chrono::milliseconds(replyWaitMs);
     for (int left = replyWaitMs; repliesDue_ && left > 0; left = millisecondsUntil(Clock::now(), end)) {
         pollfd input{inputFd_, POLLIN, 0};
@@ -332,9 +361,8 @@ void TerminalDisplay::awaitReplies()
         if (count <= 0) {
             return;
         }
-        for (ssize_t i = 0; i < count; ++i) {
-            replies.feed(buffer[i]);
-        }
+        replies.feed(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count)),
+                     Clock::now());
         takeReplies(replies);
     }
 }

@@ -47,7 +47,8 @@ public:
     // the input is not looked at, with no timeout there is no end to the wait.
     Wake wait(bool watchInput, std::optional<int> timeoutMs) { return *waitWatching(watchInput, timeoutMs, -1); }
 
-    // Takes the replies to the probes sent at start out of what the terminal sent.
+    // Takes the replies to the probes sent at start out of what the terminal sent, and
+    // tells the input which are still awaited.
     void takeReplies(TerminalInput& input);
 
     // Called when the input has bytes during a wait that does not watch it (a pause),
@@ -96,6 +97,7 @@ private:
     // The device attributes asked for behind the probes have not answered yet, so
     // replies are still on their way.
     bool repliesDue_ = false;
+    Clock::time_point repliesAwaitedUntil_{};
 
     std::function<bool()> typeAheadReader_;
 };

@@ -1,8 +1,11 @@
 #include "TerminalKeyboard.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
+#include <utility>
 
 using Wake = TerminalDisplay::Wake;
 
@@ -27,7 +30,7 @@ TerminalKeyboard::TerminalKeyboard(TerminalDisplay& display, int inputFd)
 
 TerminalKeyboard::TerminalKeyboard(TerminalDisplay& display, int inputFd, std::vector<KeyString> keyStrings,
                                    int escapeDelayMs)
-    : display_(display), inputFd_(inputFd), escapeDelay_(escapeDelayMs), input_(std::move(keyStrings))
+    : display_(display), inputFd_(inputFd), input_(std::move(keyStrings), std::chrono::milliseconds(escapeDelayMs))
 {
     display_.setTypeAheadReader([this] { return readInput(); });
 }
@@ -43,18 +46,18 @@ Console::Key TerminalKeyboard::nextKey()
         if (ended_) {
             return Console::namedKey(Console::KeyName::endOfInput);
         }
-        // The bytes held for the rest of a key wait for it from their arrival, not from now.
+        // Held bytes wait for their rest from their arrival, not from now. What is due
+        // is decided only once the input has nothing more: bytes may be waiting there.
         std::optional<int> timeoutMs;
-        if (input_.waitingForMore()) {
-            const auto left = escapeDelay_ - (Clock::now() - lastArrival_.value_or(Clock::time_point{}));
-            if (left <= Clock::duration::zero()) {
-                input_.inputPaused();
-                continue;
-            }
-            timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        if (const auto due = input_.decisionDue()) {
+            timeoutMs = static_cast<int>(std::max<std::int64_t>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count()));
         }
-        if (display_.wait(!ended_ && !typeAheadFull(), timeoutMs) == Wake::input) {
+        const Wake wake = display_.wait(!ended_ && !typeAheadFull(), timeoutMs);
+        if (wake == Wake::input) {
             readInput();
+        } else if (wake == Wake::timeout) {
+            input_.timePassed(Clock::now());
         }
     }
 }
@@ -74,6 +77,7 @@ bool TerminalKeyboard::typeAheadFull() const { return input_.keyCount() >= mostK
 bool TerminalKeyboard::readInput()
 {
     if (ended_ || typeAheadFull()) {
+        unread_ = !ended_;
         return false;
     }
     unsigned char buffer[4096];
@@ -84,18 +88,15 @@ bool TerminalKeyboard::readInput()
     if (count <= 0) {
         // The terminal has hung up.
         ended_ = true;
-        input_.inputPaused();
+        input_.finish();
         return false;
     }
-    // Bytes that came apart from those before them are no part of one key with them.
     const Clock::time_point now = Clock::now();
-    if (lastArrival_ && now - *lastArrival_ >= escapeDelay_) {
-        input_.inputPaused();
+    if (std::exchange(unread_, false)) {
+        input_.unreadUntil(now);
     }
-    lastArrival_ = now;
-    for (ssize_t i = 0; i < count; ++i) {
-        input_.feed(buffer[i]);
-    }
+    display_.takeReplies(input_); // which replies are still awaited
+    input_.feed(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count)), now);
     display_.takeReplies(input_);
     return !typeAheadFull();
 }

@@ -37,8 +37,7 @@ private:
 
     TerminalDisplay& display_;
     int inputFd_;
-    std::chrono::milliseconds escapeDelay_;
     TerminalInput input_;
-    std::optional<Clock::time_point> lastArrival_;
     bool ended_ = false;
+    bool unread_ = false; // the input was left unread while the keys read ahead were full
 };

@@ -1,6 +1,6 @@
 #include "TextKeys.h"
 
-#include "KeyDecoder.h"
+#include "TerminalInput.h"
 
 #include <string>
 
@@ -9,12 +9,12 @@ namespace {
 bool isControl(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 bool isBlank(std::uint8_t byte) { return byte == ' ' || byte == '\t'; }
 
-// Bytes through the decoder, which knows UTF-8 and code page 437.
+// Bytes through the terminal input, which knows UTF-8 and code page 437.
 class Typist {
 public:
     void type(std::uint8_t byte)
     {
-        decoder_.feed(byte);
+        input_.feed(byte, {});
         take();
     }
     void type(std::string_view bytes)
@@ -37,18 +37,18 @@ public:
 private:
     void take()
     {
-        while (const auto key = decoder_.next()) {
+        while (const auto key = input_.nextKey()) {
             keys_.push_back(*key);
         }
     }
     // A character cut short by what follows rings the bell before it.
     void finishCharacter()
     {
-        decoder_.finish();
+        input_.finish();
         take();
     }
 
-    KeyDecoder decoder_;
+    TerminalInput input_;
     std::vector<Console::Key> keys_;
 };
 

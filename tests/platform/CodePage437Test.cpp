@@ -1,5 +1,5 @@
 #include "CodePage437.h"
-#include "KeyDecoder.h"
+#include "TerminalInput.h"
 
 #include <gtest/gtest.h>
 
@@ -60,12 +60,10 @@ TEST(CodePage437, WritesFourByteUtf8)
 TEST(CodePage437, EveryUpperByteTypedAsItsUtf8IsThatByte)
 {
     for (int byte = 0x80; byte < 256; ++byte) {
-        KeyDecoder decoder;
-        for (const char part : CodePage437::toUtf8(static_cast<std::uint8_t>(byte))) {
-            decoder.feed(static_cast<std::uint8_t>(part));
-        }
-        EXPECT_EQ(decoder.next(), Console::characterKey(static_cast<std::uint8_t>(byte))) << "byte " << byte;
-        EXPECT_TRUE(decoder.empty());
+        TerminalInput decoder;
+        decoder.feed(CodePage437::toUtf8(static_cast<std::uint8_t>(byte)), {});
+        EXPECT_EQ(decoder.nextKey(), Console::characterKey(static_cast<std::uint8_t>(byte))) << "byte " << byte;
+        EXPECT_EQ(decoder.keyCount(), 0u);
     }
 }
 

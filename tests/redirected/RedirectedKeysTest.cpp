@@ -35,10 +35,10 @@ const std::string keyScript =
     "34" CSI "7~" "8" CSI "8~" "2" SS3 "D" SS3 "D" SS3 "C" "5\r"
     // Ctrl+Left, Ctrl+Right, Ctrl+End in xterm's modifier form: 12-6
     "12-34" CSI "1;5D" CSI "1;5D" CSI "1;5C" "6" CSI "1;5F" "\r\n"
-    // ESC before ESC is Esc; ESC before a digit is Alt with it, a bell: 5
+    // ESC before ESC is Esc; ESC before a digit is Esc and the digit, as a multiplexer hands them over: 95
     "77" ESC ESC "9" "5\n"
     // Keys that only ring or do nothing: 2*3
-    "2" CSI "A" CSI "B" CSI "5~" CSI "6~" SS3 "P" CSI "15~" CSI "24~" CSI "[A" CSI "[E" CSI "Z" ESC "x"
+    "2" CSI "A" CSI "B" CSI "5~" CSI "6~" SS3 "P" CSI "15~" CSI "24~" CSI "[A" CSI "[E" CSI "Z"
     CSI "1;5H" CSI "15;5~" "\x07\x0c" "*3\r"
     // Tab fills with blanks to column 8 of the line: 1, seven blanks, 2
     "1\t2\r\n";
@@ -60,11 +60,11 @@ TEST(Redirected, EveryDecodedKeyEditsTheLine)
         {11, "                Calculation:         29610+       29610.00000"},
         {12, "                Calculation:           845+         845.00000"},
         {13, "                Calculation:          12- 6 =         6.00000"},
-        {14, "                Calculation:             5+           5.00000"},
+        {14, "                Calculation:            95+          95.00000"},
         {15, "                Calculation:           2* 3 =         6.00000"},
         {16, "                Calculation:     1       2+          12.00000"},
         {18, "           Next Calculation:                    ────────────────"},
-        {19, "                                                  38463.00000"},
+        {19, "                                                  38553.00000"},
     }));
 }
 

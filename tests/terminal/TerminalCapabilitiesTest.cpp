@@ -204,3 +204,48 @@ TEST(TerminalSetupTest, RestoreCodesUndoEverythingTheEnterCodesDo)
 }
 
 } // namespace
+
+namespace {
+
+// Terminals whose entry says 8 colours are asked for more, unless COLORTERM has spoken
+// or the terminal would show the question.
+TEST(TerminalColorProbeTest, OnlyTerminalsWithFewColoursAndNoColorTermAreAsked)
+{
+    EXPECT_TRUE(chooseCapabilities(factsFor("xterm", 8)).askColors);
+    EXPECT_TRUE(chooseCapabilities(factsFor("mlterm", 8)).askColors);
+    EXPECT_FALSE(chooseCapabilities(factsFor("xterm", 8, "truecolor")).askColors);
+    EXPECT_FALSE(chooseCapabilities(factsFor("xterm", 8, "yes")).askColors);
+    EXPECT_FALSE(chooseCapabilities(factsFor("xterm-256color", 256)).askColors);
+    EXPECT_FALSE(chooseCapabilities(factsFor("screen", 8)).askColors);
+    EXPECT_FALSE(chooseCapabilities(factsFor("linux", 8)).askColors);
+    EXPECT_FALSE(chooseCapabilities(factsFor("vt220", 0)).askColors);
+}
+
+struct ColorReplyCase {
+    const char* what;
+    std::string_view reply;
+    ColorMode before;
+    ColorMode after;
+};
+
+TEST(TerminalColorProbeTest, TheTerminalsAnswerConfirmsItsColours)
+{
+    const ColorReplyCase cases[] = {
+        {"xterm reports the 24-bit colour back", "\x1bP1$r0;38:2::1:2:3m\x1b\\", ColorMode::eight, ColorMode::trueColor},
+        {"so in the old form", "\x1bP1$r0;38;2;1;2;3m\x1b\\", ColorMode::sixteen, ColorMode::trueColor},
+        {"mlterm reports the palette entry it took", "\x1bP1$r0;38;5;16m\x1b\\", ColorMode::eight, ColorMode::eight},
+        {"mlterm counts 256 colours", "\x1bP1+r636F6C6F7273=323536\x1b\\", ColorMode::eight, ColorMode::indexed256},
+        {"termcap's name for the count", "\x1bP1+r436F=3838\x1b\\", ColorMode::eight, ColorMode::sixteen},
+        {"an RGB flag", "\x1bP1+r524742=382F382F38\x1b\\", ColorMode::eight, ColorMode::trueColor},
+        {"a refusal", "\x1bP0+r\x1b\\", ColorMode::eight, ColorMode::eight},
+        {"eight counted", "\x1bP1+r636F6C6F7273=38\x1b\\", ColorMode::eight, ColorMode::eight},
+        {"never fewer than before", "\x1bP1+r636F6C6F7273=323536\x1b\\", ColorMode::trueColor, ColorMode::trueColor},
+    };
+    for (const ColorReplyCase& reply : cases) {
+        const auto parsed = replyOf(reply.reply);
+        ASSERT_TRUE(parsed) << reply.what;
+        EXPECT_EQ(confirmedColorMode(reply.before, *parsed), reply.after) << reply.what;
+    }
+}
+
+} // namespace

@@ -152,6 +152,84 @@ TEST(TerminalTyping, LinesTypedAheadOfTheStartAreLines)
     EXPECT_EQ(tapeOf(tapeScreen(result.output)), (std::vector<std::string>{"12* 3 = 36.00000", "5+ 5.00000"}));
 }
 
+// The terminal's replies to the program's probes, however they are split and however
+// late, are no keys and take none of the keys typed after them.
+struct LateReply {
+    const char* what;
+    std::vector<ProgramSession::Typing> replies;
+};
+
+void PrintTo(const LateReply& reply, std::ostream* out) { *out << reply.what; }
+
+class RepliesOnTheTerminal : public testing::TestWithParam<LateReply> {};
+
+TEST_P(RepliesOnTheTerminal, NeverReachTheLine)
+{
+    Session session;
+    session.environment = {{"SDL_AUDIODRIVER", "dummy"}, {"LC_ALL", "C.UTF-8"}};
+    session.inputAfterOutput = rawModeEntered;
+    session.input = GetParam().replies;
+    session.input.push_back({0ms, "12*3\r"});
+    session.input.push_back({300ms, "\r"});
+    session.input.push_back({300ms, "\r"});
+    const auto result = ProgramSession::runOnTerminal(session);
+    ASSERT_TRUE(endedNormally(result));
+    EXPECT_EQ(tapeOf(tapeScreen(result.output)), std::vector<std::string>{"12* 3 = 36.00000"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SplitAndLate, RepliesOnTheTerminal,
+    testing::Values(
+        LateReply{"a cursor report split after its ESC", {{0ms, "\x1b"}, {50ms, "[3;2R"}}},
+        LateReply{"a cursor report split before its row", {{0ms, "\x1b["}, {50ms, "3;2R"}}},
+        LateReply{"a cursor report split after its row", {{0ms, "\x1b[3"}, {50ms, ";2R"}}},
+        LateReply{"a cursor report split after the semicolon", {{0ms, "\x1b[3;"}, {50ms, "2R"}}},
+        LateReply{"a cursor report split before its final", {{0ms, "\x1b[3;2"}, {50ms, "R"}}},
+        LateReply{"xterm's device attributes in two parts", {{0ms, "\x1b[?64;1;2;6;9;15"}, {50ms, ";16;17;18;21;22;28c"}}},
+        LateReply{"xterm's device attributes a second late", {{1000ms, "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"}}},
+        LateReply{"a status string without its ST, then the device attributes",
+                  {{0ms, "\x1bP1$r"}, {50ms, "\x1b[?62;22c"}}}),
+    [](const testing::TestParamInfo<LateReply>& reply) {
+        std::string name = reply.param.what;
+        for (char& character : name) {
+            character = std::isalnum(static_cast<unsigned char>(character)) ? character : '_';
+        }
+        return name;
+    });
+
+// GNU screen and tmux hand an Esc typed during a tone over with the keys after it, in
+// one write: it is Esc and those keys, as it is typed directly.
+TEST(TerminalTyping, AnEscHandedOverWithTheKeysAfterItErasesTheLine)
+{
+    Session session;
+    session.environment = {{"SDL_AUDIODRIVER", "dummy"}};
+    session.inputAfterOutput = rawModeEntered;
+    session.input = {{0ms, "5/0\r"}, {0ms, "88\x1b" "66\r"}, {300ms, "\r"}, {300ms, "\r"}};
+    const auto result = ProgramSession::runOnTerminal(session);
+    ASSERT_TRUE(endedNormally(result));
+    const auto tape = tapeOf(tapeScreen(result.output));
+    ASSERT_FALSE(tape.empty());
+    EXPECT_EQ(tape.back(), "66+ 66.00000") << testing::PrintToString(tape);
+}
+
+// A paste whose end marker never comes ends after a pause: the keys after it are
+// keys, and Ctrl+C ends the program even within the paste.
+TEST(TerminalTyping, APasteWithoutItsEndGivesTheKeysBackAfterAPause)
+{
+    Session session;
+    session.environment = {{"SDL_AUDIODRIVER", "dummy"}};
+    session.inputAfterOutput = rawModeEntered;
+    session.input = {{0ms, "\x1b[200~12*3\n"}, {1500ms, "45\x1b[D6\r"}, {300ms, "\r"}, {300ms, "\r"}};
+    const auto result = ProgramSession::runOnTerminal(session);
+    ASSERT_TRUE(endedNormally(result));
+    EXPECT_EQ(tapeOf(tapeScreen(result.output)), (std::vector<std::string>{"12* 3 = 36.00000", "46+ 46.00000"}));
+
+    session.input = {{0ms, "\x1b[200~12\n"}, {100ms, "\x03"}, {1000ms, "x"}};
+    const auto broken = ProgramSession::runOnTerminal(session);
+    EXPECT_TRUE(broken.exited && broken.exitStatus == 0) << broken.output;
+    EXPECT_NE(broken.output.find("*Break*"), std::string::npos);
+}
+
 // While the print notice shows, the keys typed wait; Esc and the digit typed after it
 // stay two keys, as they are when the calculator waits for them.
 TEST(TerminalTyping, EscTypedWhileTheCalculatorPausesErasesTheLine)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,77 @@ TEST(TerminalKeyStringsTest, OnlyEscSequencesAndNoneForAnUnknownTerminal)
                             [](const KeyString& keyString) { return keyString.bytes.starts_with("\x1b"); }));
     EXPECT_TRUE(readKeyStrings("no-such-terminal-here").empty());
     EXPECT_TRUE(readKeyStrings("").empty());
+}
+
+// What a terminal sends for a key while the keypad is not in transmit mode, where the
+// entry gives the form of transmit mode (as captured from each emulator): the cursor
+// keys, Home and End are CSI where they were SS3, the keypad's Enter is CR, and st
+// sends its editing keys as its own editing functions.
+std::string normalModeForm(const std::string& term, const KeyString& keyString)
+{
+    const std::string& bytes = keyString.bytes;
+    if (term.starts_with("st")) {
+        struct Form {
+            Key key;
+            const char* bytes = nullptr;
+        };
+        const Form stForms[] = {{namedKey(KeyName::del), "\x1b[P"},
+                                {namedKey(KeyName::ins), "\x1b[4h"},
+                                {namedKey(KeyName::home), "\x1b[H"},
+                                {namedKey(KeyName::end, ctrl), "\x1b[J"},
+                                {namedKey(KeyName::del, ctrl), "\x1b[M"}};
+        for (const Form& form : stForms) {
+            if (form.key == keyString.key) {
+                return form.bytes;
+            }
+        }
+    }
+    if (bytes == "\x1bOM") {
+        return "\r";
+    }
+    if (bytes.size() == 3 && bytes.starts_with("\x1bO") && std::string_view("ABCDHF").find(bytes[2]) != std::string::npos) {
+        return "\x1b[" + bytes.substr(2);
+    }
+    return bytes;
+}
+
+std::vector<Key> keysOf(TerminalInput& input, std::string_view bytes)
+{
+    input.feed(bytes, {});
+    input.finish();
+    std::vector<Key> keys;
+    while (const auto key = input.nextKey()) {
+        keys.push_back(*key);
+    }
+    return keys;
+}
+
+// Every entry of ncurses-term the program meets: the TERMs of the emulators people
+// use and of the multiplexers inside them.
+const char* const terminalEntries[] = {
+    "xterm", "xterm-256color", "st", "st-256color", "rxvt", "rxvt-unicode", "rxvt-unicode-256color", "mlterm",
+    "screen", "screen-256color", "tmux", "tmux-256color", "vte", "vte-256color", "xfce", "gnome-256color", "konsole",
+    "konsole-256color", "kitty", "xterm-kitty", "alacritty", "putty-256color", "linux", "vt220",
+};
+
+TEST(TerminalKeyStringsTest, EveryEntrysKeysAreTheirKeysInBothModesOfTheKeypad)
+{
+    for (const std::string term : terminalEntries) {
+        const auto keyStrings = readKeyStrings(term);
+        EXPECT_FALSE(keyStrings.empty()) << term;
+        for (const KeyString& keyString : keyStrings) {
+            const std::string normal = normalModeForm(term, keyString);
+            TerminalInput withEntry(keyStrings);
+            TerminalInput builtIn;
+            TerminalInput normalMode(keyStrings);
+            EXPECT_EQ(keysOf(withEntry, keyString.bytes), std::vector<Key>{keyString.key})
+                << term << " " << testing::PrintToString(keyString.bytes);
+            EXPECT_EQ(keysOf(builtIn, keyString.bytes), std::vector<Key>{keyString.key})
+                << term << " without its entry: " << testing::PrintToString(keyString.bytes);
+            EXPECT_EQ(keysOf(normalMode, normal), std::vector<Key>{keyString.key})
+                << term << " in normal mode: " << testing::PrintToString(normal);
+        }
+    }
 }
 
 TEST(TerminalKeyStringsTest, EscapeDelayIsEscDelayInMillisecondsOrTheDefault)

@@ -76,21 +76,21 @@ TEST_F(KeyboardOnTerminal, EscTypedDuringAPauseStaysEscBesideTheKeyAfterIt)
 TEST_F(KeyboardOnTerminal, BytesThatComeTogetherStayOneKey)
 {
     TerminalKeyboard& keys = keyboard();
-    type("\x1b" "5");
+    type("\x1b[D");
     display().pause(100);
     type("\x1b[1;5D");
-    EXPECT_EQ(keys.nextKey(), characterKey('5', Console::Modifiers{false, false, true}));
+    EXPECT_EQ(keys.nextKey(), namedKey(KeyName::left));
     EXPECT_EQ(keys.nextKey(), namedKey(KeyName::left, Console::Modifiers{false, true, false}));
 }
 
 TEST_F(KeyboardOnTerminal, TheEscDelayIsTheOneGiven)
 {
-    // Within a delay of a whole second the digit still makes Alt with the ESC.
+    // Within a delay of a whole second the rest still makes one key with the ESC.
     TerminalKeyboard& keys = keyboard(1000);
     type("\x1b");
     display().pause(100);
-    type("5");
-    EXPECT_EQ(keys.nextKey(), characterKey('5', Console::Modifiers{false, false, true}));
+    type("[D");
+    EXPECT_EQ(keys.nextKey(), namedKey(KeyName::left));
 }
 
 // What was read before the hang-up still counts.

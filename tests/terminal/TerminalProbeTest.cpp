@@ -158,3 +158,44 @@ TEST(TerminalProbeTest, WithoutTheKeysNothingIsAskedAndNothingWaitedFor)
 }
 
 } // namespace
+
+namespace {
+
+// xterm with TERM=xterm: its entry says 8 colours, and it confirms 24-bit colour when
+// asked; the screen from then on is in the exact colours.
+TEST(TerminalProbeTest, ATerminalThatConfirmsMoreColoursGetsThem)
+{
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    TerminalCapabilities capabilities;
+    capabilities.colorMode = ColorMode::eight;
+    capabilities.askColors = true;
+    capabilities.cursorStyle = CursorStyle::decscusr;
+    capabilities.utf8 = false;
+    TerminalDisplay display(capabilities, terminal.fd(), terminal.fd());
+    TerminalKeyboard keyboard(display, terminal.fd());
+    Console::Screen screen;
+    screen.pages[0].cell(1, 1) = Console::Cell{'A', Console::attributeFor(14, 1)};
+
+    display.enterTextMode();
+    const std::string probes = terminal.readUntil(deviceAttributesRequest);
+    const auto colorProbe = probes.find("\x1bP$qm\x1b\\");
+    ASSERT_NE(colorProbe, std::string::npos);
+    EXPECT_LT(colorProbe, probes.find(cursorStyleRequest)) << "the colour probe goes first";
+    EXPECT_NE(probes.find("\x1bP+q636F6C6F7273\x1b\\"), std::string::npos);
+
+    // xterm's answers, the colour's split by a pause; the keys around them are keys.
+    terminal.send("5\x1bP1$r0;38:2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    terminal.send("::1:2:3m\x1b\\\x1bP1$r2 q\x1b\\" + std::string(deviceAttributesReply) + "6");
+    EXPECT_EQ(keyboard.nextKey(), Console::characterKey('5'));
+    EXPECT_EQ(keyboard.nextKey(), Console::characterKey('6'));
+    display.refresh(screen);
+    EXPECT_EQ(display.wait(false, 0), TerminalDisplay::Wake::timeout);
+    const std::string drawn = terminal.readUntil("A");
+    EXPECT_NE(drawn.find("38;2;255;255;85"), std::string::npos) << testing::PrintToString(drawn);
+    display.restore();
+    EXPECT_NE(terminal.readUntil(restoreEnd).find("\x1b[2 q"), std::string::npos) << "the cursor style still counts";
+}
+
+} // namespace

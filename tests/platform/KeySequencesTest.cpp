@@ -1,4 +1,4 @@
-#include "KeyDecoder.h"
+#include "TerminalInput.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +64,10 @@ const Key enter = named(KeyName::enter);
 const Key esc = named(KeyName::esc);
 const Key unusable = named(KeyName::unusable);
 
-std::vector<Key> drain(KeyDecoder& decoder)
+std::vector<Key> drain(TerminalInput& decoder)
 {
     std::vector<Key> keys;
-    while (const auto key = decoder.next()) {
+    while (const auto key = decoder.nextKey()) {
         keys.push_back(*key);
     }
     return keys;
@@ -75,10 +75,8 @@ std::vector<Key> drain(KeyDecoder& decoder)
 
 std::vector<Key> decodeAtOnce(std::string_view bytes)
 {
-    KeyDecoder decoder;
-    for (const char byte : bytes) {
-        decoder.feed(static_cast<std::uint8_t>(byte));
-    }
+    TerminalInput decoder;
+    decoder.feed(bytes, {});
     decoder.finish();
     return drain(decoder);
 }
@@ -86,10 +84,10 @@ std::vector<Key> decodeAtOnce(std::string_view bytes)
 // The keys taken after every byte, as a program reading a slow terminal takes them.
 std::vector<Key> decodeByteByByte(std::string_view bytes)
 {
-    KeyDecoder decoder;
+    TerminalInput decoder;
     std::vector<Key> keys;
     for (const char byte : bytes) {
-        decoder.feed(static_cast<std::uint8_t>(byte));
+        decoder.feed(static_cast<std::uint8_t>(byte), {});
         for (const Key& key : drain(decoder)) {
             keys.push_back(key);
         }
@@ -127,14 +125,16 @@ const std::vector<DecodeCase> decodeCases{
     // ESC without a sequence
     {"a lone ESC at the end is Esc", "\x1b", {esc}},
     {"ESC ESC is two Esc", "\x1b\x1b", {esc, esc}},
-    {"ESC with a letter or digit is Alt", "\x1bx\x1bX\x1b" "5", {altWith('x'), altWith('X'), altWith('5')}},
+    // A multiplexer hands Esc and the key typed after it over in one write.
+    {"ESC with a letter or digit is Esc and the character", "\x1bx\x1bX\x1b" "5",
+     {esc, ch('x'), esc, ch('X'), esc, ch('5')}},
     {"ESC with a blank is Esc and the blank", "\x1b ", {esc, ch(' ')}},
     {"ESC with punctuation is Esc and the character", "\x1b,", {esc, ch(',')}},
     {"ESC before Enter", "\x1b\r\n", {esc, enter}},
     {"ESC before Backspace", "\x1b\x7f", {esc, named(KeyName::backspace)}},
     {"ESC before a control byte", "\x1b\x03", {esc, ch(3)}},
     {"ESC before UTF-8", "\x1b\xc2\xb1", {esc, ch(0xF1)}},
-    {"ESC ESC letter is Esc then Alt", "\x1b\x1b" "a", {esc, altWith('a')}},
+    {"ESC ESC letter is Esc, Esc and the letter", "\x1b\x1b" "a", {esc, esc, ch('a')}},
     {"ESC ESC sequence is Esc then the key", "\x1b\x1b[A", {esc, named(KeyName::up)}},
 
     // CSI letters with xterm modifier parameters
@@ -171,10 +171,20 @@ const std::vector<DecodeCase> decodeCases{
 
     // The keypad in application mode
     {"keypad Enter", "\x1bOM", {enter}},
-    {"keypad operators, point and comma", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX",
-     {ch('*'), ch('+'), ch(','), ch('-'), ch('.'), ch('/'), ch('=')}},
-    {"keypad digits", "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
-     {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'), ch('9')}},
+    {"keypad operators and comma", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOo\x1bOX",
+     {ch('*'), ch('+'), ch(','), ch('-'), ch('/'), ch('=')}},
+    // st, rxvt and mlterm with NumLock off; with it on they send the digits and the point.
+    {"keypad digits' places with NumLock off", "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy\x1bOn",
+     {named(KeyName::ins), named(KeyName::end), named(KeyName::down), named(KeyName::pageDown), named(KeyName::left),
+      named(KeyName::right), named(KeyName::home), named(KeyName::up), named(KeyName::pageUp), named(KeyName::del)}},
+
+    // st with the keypad not in transmit mode
+    {"st Delete, Ctrl+Delete, Shift+Delete", "\x1b[P\x1b[M\x1b[2K",
+     {named(KeyName::del), named(KeyName::del, ctrl), named(KeyName::del, shift)}},
+    {"st Insert, Shift+Insert, Ctrl+Insert", "\x1b[4h\x1b[4l\x1b[L",
+     {named(KeyName::ins), named(KeyName::ins, shift), named(KeyName::ins, ctrl)}},
+    {"st Ctrl+End, Shift+End, Shift+Home", "\x1b[J\x1b[K\x1b[2J",
+     {named(KeyName::end, ctrl), named(KeyName::end, shift), named(KeyName::home, shift)}},
 
     // rxvt's own forms
     {"rxvt Ctrl with the arrows", "\x1bOa\x1bOb\x1bOc\x1bOd",
@@ -213,6 +223,8 @@ const std::vector<DecodeCase> decodeCases{
     {"ESC restarts a broken SS3 sequence", "\x1bO\x1bOP", {fn(1)}},
     {"ESC restarts a broken Linux sequence", "\x1b[[\x1b[B", {named(KeyName::down)}},
     {"a digit after SS3 is typed", "\x1bO1", {ch('1')}},
+    {"a string is no key and ends at ST", "\x1bPxyz\x1b\\a\x1b]0;title\x07" "b", {ch('a'), ch('b')}},
+    {"a string without its ST ends at the next ESC", "\x1bPxyz\x1b[A", {named(KeyName::up)}},
     {"UTF-8 breaks a CSI sequence and counts", "\x1b[2\xc2\xb1", {ch(0xF1)}},
     {"DEL breaks a CSI sequence and counts", "\x1b[\x7f", {named(KeyName::backspace)}},
 
@@ -245,7 +257,7 @@ TEST_P(DecodeTest, GivesTheSameKeysFedByteByByte)
     EXPECT_EQ(decodeByteByByte(GetParam().bytes), GetParam().keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyDecoder, DecodeTest, testing::ValuesIn(decodeCases));
+INSTANTIATE_TEST_SUITE_P(KeySequences, DecodeTest, testing::ValuesIn(decodeCases));
 
 // Broken UTF-8 rings the bell: one or more unusable keys (how many is no matter),
 // and the bytes after the broken part come through as they are.
@@ -300,52 +312,36 @@ TEST_P(MalformedTest, RingsTheBellAndKeepsWhatFollows)
     EXPECT_TRUE(unusableThen(decodeByteByByte(GetParam().bytes), GetParam().after));
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyDecoder, MalformedTest, testing::ValuesIn(malformedCases));
+INSTANTIATE_TEST_SUITE_P(KeySequences, MalformedTest, testing::ValuesIn(malformedCases));
 
 // A terminal user waits on these: the key must come before the next byte does.
-TEST(KeyDecoder, GivesEnterAtOnceAndDropsTheLineFeedThatFollows)
+TEST(KeySequences, GiveEnterAtOnceAndDropTheLineFeedThatFollows)
 {
-    KeyDecoder decoder;
-    decoder.feed('\r');
-    EXPECT_EQ(decoder.next(), enter);
-    decoder.feed('\n');
-    EXPECT_EQ(decoder.next(), std::nullopt);
+    TerminalInput decoder;
+    decoder.feed('\r', {});
+    EXPECT_EQ(decoder.nextKey(), enter);
+    decoder.feed('\n', {});
+    EXPECT_EQ(decoder.nextKey(), std::nullopt);
 }
 
-TEST(KeyDecoder, HoldsEscUntilTheNextByteTells)
+TEST(KeySequences, HoldEscUntilTheNextByteTells)
 {
-    KeyDecoder decoder;
-    decoder.feed(0x1B);
-    EXPECT_TRUE(decoder.empty());
-    decoder.feed('x');
-    EXPECT_EQ(decoder.next(), altWith('x'));
+    TerminalInput decoder;
+    decoder.feed(0x1B, {});
+    EXPECT_EQ(decoder.keyCount(), 0u);
+    decoder.feed('[', {});
+    decoder.feed('C', {});
+    EXPECT_EQ(decoder.nextKey(), named(KeyName::right));
 }
 
-TEST(KeyDecoder, ClearDropsTheKeysNotYetTaken)
+TEST(KeySequences, ClearDropsTheKeysNotYetTaken)
 {
-    KeyDecoder decoder;
-    for (const char byte : std::string_view("12")) {
-        decoder.feed(static_cast<std::uint8_t>(byte));
-    }
-    decoder.clear();
-    EXPECT_TRUE(decoder.empty());
-    decoder.feed('3');
-    EXPECT_EQ(decoder.next(), ch('3'));
-}
-
-TEST(KeyDecoder, ThePauseOfFinishKeepsTheBytesApart)
-{
-    // CR and LF together are one Enter; apart, as typed, they are two.
-    KeyDecoder decoder;
-    decoder.feed('\r');
-    decoder.finish();
-    decoder.feed('\n');
-    EXPECT_EQ(drain(decoder), (std::vector<Key>{enter, enter}));
-    // ESC and a digit apart are Esc and the digit.
-    decoder.feed(0x1B);
-    decoder.finish();
-    decoder.feed('5');
-    EXPECT_EQ(drain(decoder), (std::vector<Key>{esc, ch('5')}));
+    TerminalInput decoder;
+    decoder.feed("12", {});
+    decoder.clearKeys();
+    EXPECT_EQ(decoder.keyCount(), 0u);
+    decoder.feed('3', {});
+    EXPECT_EQ(decoder.nextKey(), ch('3'));
 }
 
 } // namespace
