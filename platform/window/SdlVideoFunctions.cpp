@@ -15,6 +15,7 @@ std::optional<SdlVideoFunctions> loadSdlVideo()
         TALLYREX_FIND(SetHint) && TALLYREX_FIND(GetHint) && TALLYREX_FIND(GetCurrentVideoDriver) &&
         TALLYREX_FIND(GetDisplayUsableBounds) && TALLYREX_FIND(CreateWindow) && TALLYREX_FIND(DestroyWindow) &&
         TALLYREX_FIND(SetWindowMinimumSize) && TALLYREX_FIND(GetWindowFlags) && TALLYREX_FIND(SetWindowFullscreen) &&
+        TALLYREX_FIND(ShowWindow) && TALLYREX_FIND(GetWindowSizeInPixels) && TALLYREX_FIND(GetWindowWMInfo) &&
         TALLYREX_FIND(CreateRenderer) && TALLYREX_FIND(DestroyRenderer) && TALLYREX_FIND(GetRendererInfo) &&
         TALLYREX_FIND(GL_GetProcAddress) && TALLYREX_FIND(RenderSetLogicalSize) &&
         TALLYREX_FIND(RenderSetIntegerScale) && TALLYREX_FIND(SetRenderDrawColor) && TALLYREX_FIND(RenderClear) &&
@@ -22,7 +23,7 @@ std::optional<SdlVideoFunctions> loadSdlVideo()
         TALLYREX_FIND(RenderReadPixels) && TALLYREX_FIND(CreateTexture) && TALLYREX_FIND(DestroyTexture) &&
         TALLYREX_FIND(SetTextureScaleMode) && TALLYREX_FIND(UpdateTexture) && TALLYREX_FIND(RegisterEvents) &&
         TALLYREX_FIND(PushEvent) && TALLYREX_FIND(PollEvent) && TALLYREX_FIND(WaitEvent) &&
-        TALLYREX_FIND(WaitEventTimeout) && TALLYREX_FIND(StartTextInput) && TALLYREX_FIND(StopTextInput) &&
+        TALLYREX_FIND(WaitEventTimeout) && TALLYREX_FIND(StartTextInput) && TALLYREX_FIND(StopTextInput) && TALLYREX_FIND(EventState) &&
         TALLYREX_FIND(GetClipboardText) && TALLYREX_FIND(SetClipboardText) && TALLYREX_FIND(free);
     if (!found) {
         return std::nullopt;

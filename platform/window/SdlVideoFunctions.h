@@ -23,6 +23,10 @@ struct SdlVideoFunctions {
     decltype(&::SDL_SetWindowMinimumSize) SetWindowMinimumSize;
     decltype(&::SDL_GetWindowFlags) GetWindowFlags;
     decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen;
+    decltype(&::SDL_ShowWindow) ShowWindow;
+    decltype(&::SDL_GetWindowSizeInPixels) GetWindowSizeInPixels;
+    // As in SDL_syswm.h, which is left to the X11 side (it brings Xlib's headers).
+    SDL_bool (*GetWindowWMInfo)(SDL_Window* window, struct SDL_SysWMinfo* info);
 
     // Drawing.
     decltype(&::SDL_CreateRenderer) CreateRenderer;
@@ -50,6 +54,7 @@ struct SdlVideoFunctions {
     decltype(&::SDL_WaitEventTimeout) WaitEventTimeout;
     decltype(&::SDL_StartTextInput) StartTextInput;
     decltype(&::SDL_StopTextInput) StopTextInput;
+    decltype(&::SDL_EventState) EventState;
 
     // The clipboard. The primary selection came with SDL 2.26: null in an older
     // library, where the middle button pastes the clipboard instead.

@@ -1,12 +1,15 @@
 #include "WindowDisplay.h"
 
+#include "LastWords.h"
 #include "TextKeys.h"
 #include "WindowKeys.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <pthread.h>
 #include <string_view>
 
 namespace {
@@ -14,6 +17,9 @@ namespace {
 using Clock = WindowDisplay::Clock;
 
 constexpr const char* windowTitle = "Tallyrex";
+// WM_CLASS: the instance after the program, the class as the desktop entry's StartupWMClass.
+constexpr const char* windowInstanceName = "tallyrex";
+constexpr const char* windowClassName = "Tallyrex";
 constexpr int framePitchBytes = frameWidthPx * static_cast<int>(sizeof(std::uint32_t));
 
 // The largest whole scale at which the window fits the desktop's usable area.
@@ -80,7 +86,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(const SdlVideoFunctions& sdl,
     // Where the window goes is the window manager's choice, as for any other program.
     display->window_ = sdl.CreateWindow(windowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                         frameWidthPx * scale, frameHeightPx * scale,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (display->window_ == nullptr) {
         problem = sdl.GetError();
         return nullptr;
@@ -99,6 +105,13 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(const SdlVideoFunctions& sdl,
         problem = sdl.GetError();
         return nullptr;
     }
+    // Once the renderer is made: an OpenGL renderer makes the X window anew. Named
+    // before it is shown: a window manager reads the names as it maps the window.
+    display->x11_ = X11Window::attach(sdl, display->window_);
+    if (display->x11_) {
+        display->x11_->name(windowTitle, windowInstanceName, windowClassName);
+    }
+    sdl.ShowWindow(display->window_);
     display->bellEvent_ = sdl.RegisterEvents(1);
     const Uint32 flags = sdl.GetWindowFlags(display->window_);
     display->focused_ = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -165,6 +178,7 @@ void WindowDisplay::restore()
     if (window_ != nullptr) {
         sdl_.StopTextInput();
     }
+    x11_.reset(); // the window's end is the program's own from here on
     if (texture_ != nullptr) {
         sdl_.DestroyTexture(texture_);
     }
@@ -324,6 +338,13 @@ WindowDisplay::Picture WindowDisplay::readPicture()
 
 void WindowDisplay::handle(const SDL_Event& event)
 {
+    // X's own events, which come before SDL's of the same event: no key of the console's.
+    if (event.type == SDL_SYSWMEVENT) {
+        if (x11_ && event.syswm.msg != nullptr) {
+            x11_->take(*event.syswm.msg);
+        }
+        return;
+    }
     const bool textFollowsKey = std::exchange(dropText_, false);
     switch (event.type) {
     case SDL_QUIT: endAtOnce();
@@ -455,9 +476,21 @@ void WindowDisplay::copySelection()
 
 void WindowDisplay::endAtOnce()
 {
-    // As a terminal's hang-up does: no farewell, no tones, nothing waited for.
+    // Closing the window is its hang-up, and ends the program as a SIGHUP does: the
+    // signal's handlers say the last words (a page on its way to the printer goes to
+    // the prints file), and the status is the signal's. No farewell, no tones.
     restore();
-    std::_Exit(0);
+    static_cast<void>(std::raise(SIGHUP));
+    // Here only when SIGHUP is ignored (nohup) or blocked: with its window gone the
+    // program ends all the same, as if it were not.
+    LastWords::say();
+    static_cast<void>(std::signal(SIGHUP, SIG_DFL));
+    sigset_t hangUp;
+    sigemptyset(&hangUp);
+    sigaddset(&hangUp, SIGHUP);
+    pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);
+    static_cast<void>(std::raise(SIGHUP));
+    std::_Exit(128 + SIGHUP);
 }
 
 void WindowDisplay::startFlash()

@@ -6,6 +6,7 @@
 #include "ScreenFont.h"
 #include "SdlVideoFunctions.h"
 #include "TextFrame.h"
+#include "X11Window.h"
 
 #include <array>
 #include <atomic>
@@ -36,7 +37,7 @@ struct SDL_Texture;
 // The window's events are handled here, on the thread that opened it: keys go to
 // the type-ahead, a drag with the left button selects and copies, Shift+Ins and the
 // middle button paste, Alt+Enter switches full screen, and closing the window ends
-// the program at once.
+// the program at once, as a hang-up (SIGHUP) would.
 class WindowDisplay final : public Console::Display {
 public:
     using Clock = std::chrono::steady_clock;
@@ -126,6 +127,7 @@ private:
     Options options_;
     std::thread::id owner_;
     SDL_Window* window_ = nullptr;
+    std::unique_ptr<X11Window> x11_; // none: not on X11
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::uint32_t bellEvent_ = 0;

@@ -60,8 +60,18 @@ std::optional<WindowDevices> openWindow(std::string& problem)
     // guarded against a change from another thread.
     SdlLibrary::setHints(sdl->library);
     setVideoHints(*sdl);
+    // Only the desktop named: SDL would otherwise try Wayland too where the X display
+    // does not answer, and libwayland complains on standard error of a missing
+    // XDG_RUNTIME_DIR before the program can say what is wrong.
+    const char* onlyDesktop = nullptr; // the environment variable that names it
+    if (!driverChosen && isSet("DISPLAY") != isSet("WAYLAND_DISPLAY")) {
+        onlyDesktop = isSet("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
+        sdl->SetHint(SDL_HINT_VIDEODRIVER, isSet("DISPLAY") ? "x11" : "wayland");
+    }
     if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        problem = std::string("no display (") + sdl->GetError() + ")";
+        problem = onlyDesktop != nullptr
+                      ? std::string("no display (") + onlyDesktop + "=" + std::getenv(onlyDesktop) + " does not answer)"
+                      : std::string("no display (") + sdl->GetError() + ")";
         return std::nullopt;
     }
     const char* driver = sdl->GetCurrentVideoDriver();

@@ -7,6 +7,11 @@
 #include <string>
 
 // The console in a window of its own (--window), on SDL2's video.
+
+// The exit status when the window's display goes away under the program (the X
+// server ends or its connection is killed, another program destroys the window).
+inline constexpr int windowLostStatus = 3;
+
 struct WindowDevices {
     std::unique_ptr<Console::Display> display;
     std::unique_ptr<Console::Keyboard> keyboard; // reads the display's window

@@ -5,6 +5,7 @@
 #include "KeyTable.h"
 #include "ScreenText.h"
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,18 +199,25 @@ TEST_F(WindowKeysTest, CtrlBreakEndsTheProgramAfterAKey)
     EXPECT_EQ(display->window(), nullptr) << "the window has closed";
 }
 
-TEST_F(WindowKeysTest, ClosingTheWindowEndsTheProgramAtOnce)
+// As a hang-up ends it, even where SIGHUP is ignored (nohup): the window is gone.
+TEST_F(WindowKeysTest, ClosingTheWindowEndsTheProgramAsAHangUp)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            testSdl().video.PushEvent(&quit);
-            keyboard->nextKey();
-            std::exit(3); // never reached
-        },
-        testing::ExitedWithCode(0), "");
+    for (const bool hangUpIgnored : {false, true}) {
+        EXPECT_EXIT(
+            {
+                if (hangUpIgnored) {
+                    std::signal(SIGHUP, SIG_IGN);
+                }
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                testSdl().video.PushEvent(&quit);
+                keyboard->nextKey();
+                std::exit(3); // never reached
+            },
+            testing::KilledBySignal(SIGHUP), "")
+            << (hangUpIgnored ? "SIGHUP ignored" : "");
+    }
 }
 
 TEST_F(WindowKeysTest, ShiftInsPastesTheClipboardByThePasteRules)

@@ -1,0 +1,156 @@
+#include "X11Window.h"
+
+#include "LastWords.h"
+#include "WindowFrontEnd.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+
+struct X11Window::Functions {
+    decltype(&::XSetIOErrorHandler) SetIOErrorHandler = nullptr;
+    decltype(&::XSetErrorHandler) SetErrorHandler = nullptr;
+    decltype(&::XSetWMName) SetWMName = nullptr;
+    decltype(&::XSetWMIconName) SetWMIconName = nullptr;
+    decltype(&::XSetClassHint) SetClassHint = nullptr;
+    decltype(&::XDisplayString) DisplayName = nullptr; // XDisplayString, which Xlib.h also defines as a macro
+    decltype(&::XFlush) Flush = nullptr;
+
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+namespace {
+
+// The lines said when the display goes, made before it can: they are written from
+// inside Xlib, which must not be called again then, nor anything else that might
+// wait on it.
+struct LostLine {
+    std::array<char, 256> text{};
+    std::size_t length = 0;
+
+    void set(const std::string& line)
+    {
+        length = std::min(line.size(), text.size());
+        std::memcpy(text.data(), line.data(), length);
+    }
+};
+LostLine displayGone;
+LostLine windowDestroyed;
+Window watchedWindow = 0;
+XErrorHandler errorHandlerBefore = nullptr;
+XIOErrorHandler connectionLostHandlerBefore = nullptr;
+
+// As a hang-up ends it: the last words (the page on its way to the printer goes to
+// the prints file), then the program's own line and its status for a lost display.
+[[noreturn]] void endForLostDisplay(const LostLine& line)
+{
+    LastWords::say();
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.text.data(), line.length);
+    std::_Exit(windowLostStatus);
+}
+
+int onConnectionLost(Display*) { endForLostDisplay(displayGone); }
+
+// The window destroyed by another program: the first request that names it fails.
+// Any other error goes on to the handler found before (SDL's, then Xlib's).
+int onError(Display* display, XErrorEvent* error)
+{
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && error->resourceid == watchedWindow &&
+        watchedWindow != 0) {
+        endForLostDisplay(windowDestroyed);
+    }
+    return errorHandlerBefore != nullptr ? errorHandlerBefore(display, error) : 0;
+}
+
+template <typename Function>
+bool find(void* library, Function*& function, const char* name)
+{
+    function = reinterpret_cast<Function*>(dlsym(library, name));
+    return function != nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<X11Window> X11Window::attach(const SdlVideoFunctions& sdl, SDL_Window* window)
+{
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return nullptr;
+    }
+    // The library SDL has loaded already, never another copy beside it.
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (library == nullptr) {
+        return nullptr;
+    }
+    auto x = std::make_unique<Functions>();
+    if (!find(library, x->SetIOErrorHandler, "XSetIOErrorHandler") ||
+        !find(library, x->SetErrorHandler, "XSetErrorHandler") || !find(library, x->SetWMName, "XSetWMName") ||
+        !find(library, x->SetWMIconName, "XSetWMIconName") || !find(library, x->SetClassHint, "XSetClassHint") ||
+        !find(library, x->DisplayName, "XDisplayString") || !find(library, x->Flush, "XFlush")) {
+        return nullptr;
+    }
+    x->display = info.info.x11.display;
+    x->window = info.info.x11.window;
+
+    const char* displayName = x->DisplayName(x->display);
+    displayGone.set(std::string("tallyrex: --window: lost the display ") + (displayName != nullptr ? displayName : "") +
+                    " (the X server ended or closed the connection)\n");
+    windowDestroyed.set("tallyrex: --window: another program destroyed the window\n");
+    watchedWindow = x->window;
+    connectionLostHandlerBefore = x->SetIOErrorHandler(onConnectionLost);
+    errorHandlerBefore = x->SetErrorHandler(onError);
+
+    // SDL's messages, for the window's DestroyNotify.
+    sdl.EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+
+    std::unique_ptr<X11Window> attached(new X11Window());
+    attached->x_ = std::move(x);
+    return attached;
+}
+
+X11Window::~X11Window()
+{
+    // The window goes before SDL's video ends: its loss is no longer the program's.
+    watchedWindow = 0;
+    x_->SetIOErrorHandler(connectionLostHandlerBefore);
+}
+
+void X11Window::name(const char* title, const char* instanceName, const char* className)
+{
+    // The title is ASCII, so that STRING holds it exactly.
+    XTextProperty text{};
+    text.value = reinterpret_cast<unsigned char*>(const_cast<char*>(title));
+    text.encoding = XA_STRING;
+    text.format = 8;
+    text.nitems = std::strlen(title);
+    x_->SetWMName(x_->display, x_->window, &text);
+    x_->SetWMIconName(x_->display, x_->window, &text);
+    // SDL names the class after the program, "tallyrex" twice; the desktop entry's
+    // StartupWMClass is the class proper, capitalised as X's convention has it.
+    XClassHint hint{};
+    hint.res_name = const_cast<char*>(instanceName);
+    hint.res_class = const_cast<char*>(className);
+    x_->SetClassHint(x_->display, x_->window, &hint);
+    x_->Flush(x_->display);
+}
+
+void X11Window::take(const SDL_SysWMmsg& message)
+{
+    if (message.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    const XEvent& event = message.msg.x11.event;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == x_->window && watchedWindow != 0) {
+        endForLostDisplay(windowDestroyed);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "SdlVideoFunctions.h"
+
+#include <memory>
+
+struct SDL_SysWMmsg;
+
+// What the window does through Xlib itself where SDL's window is an X11 one, with
+// the libX11 SDL has loaded: the names the X library's own lookups read, and the
+// end of the program when the display goes away under it (the X server ends, its
+// connection is killed, another program destroys the window). SDL leaves that to
+// Xlib, which ends the program with its own line and status 1.
+class X11Window {
+public:
+    // None where the window is not on X11, or libX11's functions cannot be found.
+    static std::unique_ptr<X11Window> attach(const SdlVideoFunctions& sdl, SDL_Window* window);
+    ~X11Window();
+    X11Window(const X11Window&) = delete;
+    X11Window& operator=(const X11Window&) = delete;
+
+    // WM_NAME and WM_ICON_NAME as plain STRING (Latin-1), which XFetchName and the
+    // window lists of older window managers read; SDL writes them as UTF8_STRING
+    // beside _NET_WM_NAME. Before the window is mapped, with its class.
+    void name(const char* title, const char* instanceName, const char* className);
+
+    // A message of SDL's (SDL_SYSWMEVENT): a DestroyNotify of the window ends the
+    // program at once, as the loss of the display does.
+    void take(const SDL_SysWMmsg& message);
+
+private:
+    struct Functions;
+    X11Window() = default;
+
+    std::unique_ptr<Functions> x_;
+};
