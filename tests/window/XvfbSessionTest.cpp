@@ -2,6 +2,7 @@
 #include "CalculatorState.h"
 #include "Console.h"
 #include "ErrorTrap.h"
+#include "FakePrintServer.h"
 #include "HeadlessDevices.h"
 #include "ProgramSession.h"
 #include "ReferenceFrame.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -89,10 +92,12 @@ protected:
         font = load.font;
     }
 
-    void start()
+    void start(const std::vector<std::string>& options = {}, const std::string& printServer = "127.0.0.1:9")
     {
+        std::vector<std::string> argv{TALLYREX_PROGRAM, "--window"};
+        argv.insert(argv.end(), options.begin(), options.end());
         program = std::make_unique<Started>(
-            std::vector<std::string>{TALLYREX_PROGRAM, "--window"},
+            argv,
             // The tests' own offscreen video set aside: the program finds the X server as
             // it would a desktop's.
             Environment{{"DISPLAY", server->display()},
@@ -102,11 +107,13 @@ protected:
                         {"SDL_AUDIODRIVER", "dummy"},
                         {"ASAN_OPTIONS", sanitizerOptionsWithoutLeakCheck()},
                         {"XDG_STATE_HOME", directory.path()},
-                        {"CUPS_SERVER", "127.0.0.1:9"}},
+                        {"CUPS_SERVER", printServer},
+                        {"PRINTER", std::nullopt},
+                        {"LPDEST", std::nullopt}},
             output());
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (windowId.empty() && std::chrono::steady_clock::now() < deadline) {
-            const XvfbServer::Run search = server->run({"xdotool", "search", "--classname", "tallyrex"});
+            const XvfbServer::Run search = server->run({"xdotool", "search", "--onlyvisible", "--classname", "tallyrex"});
             windowId = search.output.substr(0, search.output.find('\n'));
             if (windowId.empty()) {
                 std::this_thread::sleep_for(50ms);
@@ -153,9 +160,68 @@ protected:
     }
 
     std::string output() const { return directory.path() + "/output.txt"; }
+    std::string printsFile() const { return directory.path() + "/tallyrex/prints.txt"; }
+
+    // openbox, for what only a window manager does: closing, full screen.
+    void startWindowManager()
+    {
+        ASSERT_EQ(server->run({"sh", "-c", "command -v openbox"}).exitStatus, 0) << "apt-get install openbox";
+        windowManager = std::make_unique<Started>(std::vector<std::string>{"openbox", "--sm-disable"},
+                                                  Environment{{"DISPLAY", server->display()}},
+                                                  directory.path() + "/openbox.txt");
+        // It manages the screen once it has put its own window on it.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline &&
+               server->run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
+                   std::string::npos) {
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    // "/" with the print server taking the job and never answering: "Printing!"
+    // shows until the program ends.
+    void printToASilentServer(FakePrintServer& printServer)
+    {
+        ASSERT_NO_FATAL_FAILURE(start({}, printServer.address()));
+        type("12*3", {"Return"});
+        type("/", {"Return"});
+        ASSERT_TRUE(printServer.waitForConnection(20s)) << "the print never started";
+    }
+
+    // The page of the print, kept in the prints file once and whole.
+    void expectPageKept()
+    {
+        const std::string prints = fileText(printsFile());
+        EXPECT_NE(prints.find("Printing!"), std::string::npos) << prints;
+        const std::size_t tape = prints.find("12* 3 =        36.00000");
+        EXPECT_NE(tape, std::string::npos) << prints;
+        EXPECT_EQ(prints.find("12* 3 =", tape + 1), std::string::npos) << "once: " << prints;
+    }
+
+    // Every thread's sleeps ended over the time: a wake-up each.
+    int wakeUpsOver(std::chrono::seconds time)
+    {
+        const auto count = [this] {
+            int switches = 0;
+            const std::string tasks = "/proc/" + std::to_string(program->pid()) + "/task";
+            for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+                std::istringstream status(fileText(task.path().string() + "/status"));
+                for (std::string line; std::getline(status, line);) {
+                    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                        switches += std::stoi(line.substr(line.find(':') + 1));
+                    }
+                }
+            }
+            return switches;
+        };
+        const int before = count();
+        std::this_thread::sleep_for(time);
+        return count() - before;
+    }
 
     ProgramSession::TemporaryDirectory directory;
     std::unique_ptr<XvfbServer> server;
+    std::unique_ptr<Started> windowManager;
     std::unique_ptr<Started> program;
     std::string windowId;
     ScreenFont font;
@@ -170,6 +236,82 @@ TEST_F(XvfbSessionTest, TypedCalculationsShowAsTheGoldenFrameAtScale2)
     EXPECT_TRUE(showsAtScale2(pageAfter("12*3\r7/8\r"))) << "the tape";
     type("", {"Return", "Return"});
     EXPECT_EQ(program->awaitExit(10s), 0) << "two empty lines end the program; it said: " << fileText(output());
+}
+
+// Closing the window through the window manager (WM_DELETE_WINDOW) while the page
+// is on its way ends the program as a hang-up does, and a SIGHUP of the same run
+// is the measure: the same status, the same (empty) standard error, the page kept.
+TEST_F(XvfbSessionTest, ClosingTheWindowWhilePrintingIsAHangUp)
+{
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed by the window manager" : "SIGHUP");
+        server = std::make_unique<XvfbServer>(screenWidth, screenHeight);
+        ASSERT_NO_FATAL_FAILURE(startWindowManager());
+        FakePrintServer printServer(FakePrintServer::Behaviour::silent);
+        ASSERT_NO_FATAL_FAILURE(printToASilentServer(printServer));
+        if (closed) {
+            type("", {"alt+F4"}); // openbox's key for closing the window in focus
+        } else {
+            kill(program->pid(), SIGHUP);
+        }
+        EXPECT_EQ(program->awaitExit(10s), 128 + SIGHUP);
+        EXPECT_EQ(fileText(output()), "");
+        expectPageKept();
+        std::filesystem::remove(printsFile());
+        windowId.clear();
+    }
+}
+
+struct DisplayLoss {
+    const char* what;
+    std::vector<std::string> tool; // none: the X server ends
+    const char* said;
+};
+
+// The X server ending, the program's connection killed (xkill), the window
+// destroyed by another client: the page on its way is kept, and the program ends
+// with a line of its own and status 3.
+TEST_F(XvfbSessionTest, TheDisplayGoingAwayKeepsThePageAndEndsWithStatus3)
+{
+    for (const DisplayLoss& loss : {DisplayLoss{"the X server ends", {}, "lost the display"},
+                                    DisplayLoss{"the connection killed", {"xdotool", "windowkill"}, "lost the display"},
+                                    DisplayLoss{"the window destroyed", {"xdotool", "windowclose"},
+                                                "another program destroyed the window"}}) {
+        SCOPED_TRACE(loss.what);
+        server = std::make_unique<XvfbServer>(screenWidth, screenHeight);
+        FakePrintServer printServer(FakePrintServer::Behaviour::silent);
+        ASSERT_NO_FATAL_FAILURE(printToASilentServer(printServer));
+        if (loss.tool.empty()) {
+            server->end();
+        } else {
+            std::vector<std::string> tool = loss.tool;
+            tool.push_back(windowId);
+            server->run(tool);
+        }
+        EXPECT_EQ(program->awaitExit(10s), 3);
+        const std::string said = fileText(output());
+        EXPECT_EQ(said.rfind("tallyrex: --window: ", 0), 0u) << said;
+        EXPECT_NE(said.find(loss.said), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        expectPageKept();
+        std::filesystem::remove(printsFile());
+        windowId.clear();
+    }
+}
+
+// The names as the X library's own lookups (XFetchName, XGetClassHint) read them,
+// which xdotool's and older window managers' are.
+TEST_F(XvfbSessionTest, TheWindowIsFoundByItsNameAndClass)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const XvfbServer::Run byName = server->run({"xdotool", "search", "--name", "^Tallyrex$"});
+    EXPECT_EQ(byName.output, windowId + "\n");
+    const XvfbServer::Run byClass = server->run({"xdotool", "search", "--class", "^Tallyrex$"});
+    EXPECT_EQ(byClass.output, windowId + "\n");
+    const std::string properties = server->run({"xprop", "-id", windowId, "WM_NAME", "WM_ICON_NAME", "WM_CLASS"}).output;
+    EXPECT_EQ(properties, "WM_NAME(STRING) = \"Tallyrex\"\n"
+                          "WM_ICON_NAME(STRING) = \"Tallyrex\"\n"
+                          "WM_CLASS(STRING) = \"tallyrex\", \"Tallyrex\"\n");
 }
 
 } // namespace
