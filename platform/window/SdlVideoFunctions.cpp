@@ -15,7 +15,7 @@ std::optional<SdlVideoFunctions> loadSdlVideo()
         TALLYREX_FIND(SetHint) && TALLYREX_FIND(GetHint) && TALLYREX_FIND(GetCurrentVideoDriver) &&
         TALLYREX_FIND(GetDisplayUsableBounds) && TALLYREX_FIND(CreateWindow) && TALLYREX_FIND(DestroyWindow) &&
         TALLYREX_FIND(SetWindowMinimumSize) && TALLYREX_FIND(GetWindowFlags) && TALLYREX_FIND(SetWindowFullscreen) &&
-        TALLYREX_FIND(ShowWindow) && TALLYREX_FIND(GetWindowSizeInPixels) && TALLYREX_FIND(GetWindowWMInfo) &&
+        TALLYREX_FIND(ShowWindow) && TALLYREX_FIND(GetWindowSize) && TALLYREX_FIND(GetWindowSizeInPixels) && TALLYREX_FIND(GetWindowWMInfo) &&
         TALLYREX_FIND(CreateRenderer) && TALLYREX_FIND(DestroyRenderer) && TALLYREX_FIND(GetRendererInfo) &&
         TALLYREX_FIND(GL_GetProcAddress) && TALLYREX_FIND(RenderSetLogicalSize) &&
         TALLYREX_FIND(RenderSetIntegerScale) && TALLYREX_FIND(SetRenderDrawColor) && TALLYREX_FIND(RenderClear) &&

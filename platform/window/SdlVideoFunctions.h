@@ -24,6 +24,7 @@ struct SdlVideoFunctions {
     decltype(&::SDL_GetWindowFlags) GetWindowFlags;
     decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen;
     decltype(&::SDL_ShowWindow) ShowWindow;
+    decltype(&::SDL_GetWindowSize) GetWindowSize;
     decltype(&::SDL_GetWindowSizeInPixels) GetWindowSizeInPixels;
     // As in SDL_syswm.h, which is left to the X11 side (it brings Xlib's headers).
     SDL_bool (*GetWindowWMInfo)(SDL_Window* window, struct SDL_SysWMinfo* info);

@@ -23,9 +23,17 @@ struct X11Window::Functions {
     decltype(&::XSetClassHint) SetClassHint = nullptr;
     decltype(&::XDisplayString) DisplayName = nullptr; // XDisplayString, which Xlib.h also defines as a macro
     decltype(&::XFlush) Flush = nullptr;
+    decltype(&::XGetWindowAttributes) GetWindowAttributes = nullptr;
+    decltype(&::XCreateGC) CreateGC = nullptr;
+    decltype(&::XFreeGC) FreeGC = nullptr;
+    decltype(&::XInitImage) InitImage = nullptr;
+    decltype(&::XPutImage) PutImage = nullptr;
 
     Display* display = nullptr;
     Window window = 0;
+    GC gc = nullptr;
+    int depth = 0;
+    Visual* visual = nullptr;
 };
 
 namespace {
@@ -48,6 +56,7 @@ LostLine windowDestroyed;
 Window watchedWindow = 0;
 XErrorHandler errorHandlerBefore = nullptr;
 XIOErrorHandler connectionLostHandlerBefore = nullptr;
+bool handlersInstalled = false;
 
 // As a hang-up ends it: the last words (the page on its way to the printer goes to
 // the prints file), then the program's own line and its status for a lost display.
@@ -96,7 +105,10 @@ std::unique_ptr<X11Window> X11Window::attach(const SdlVideoFunctions& sdl, SDL_W
     if (!find(library, x->SetIOErrorHandler, "XSetIOErrorHandler") ||
         !find(library, x->SetErrorHandler, "XSetErrorHandler") || !find(library, x->SetWMName, "XSetWMName") ||
         !find(library, x->SetWMIconName, "XSetWMIconName") || !find(library, x->SetClassHint, "XSetClassHint") ||
-        !find(library, x->DisplayName, "XDisplayString") || !find(library, x->Flush, "XFlush")) {
+        !find(library, x->DisplayName, "XDisplayString") || !find(library, x->Flush, "XFlush") ||
+        !find(library, x->GetWindowAttributes, "XGetWindowAttributes") || !find(library, x->CreateGC, "XCreateGC") ||
+        !find(library, x->FreeGC, "XFreeGC") || !find(library, x->InitImage, "XInitImage") ||
+        !find(library, x->PutImage, "XPutImage")) {
         return nullptr;
     }
     x->display = info.info.x11.display;
@@ -107,13 +119,30 @@ std::unique_ptr<X11Window> X11Window::attach(const SdlVideoFunctions& sdl, SDL_W
                     " (the X server ended or closed the connection)\n");
     windowDestroyed.set("tallyrex: --window: another program destroyed the window\n");
     watchedWindow = x->window;
-    connectionLostHandlerBefore = x->SetIOErrorHandler(onConnectionLost);
-    errorHandlerBefore = x->SetErrorHandler(onError);
+    // Once: the handler found before is never our own.
+    if (!handlersInstalled) {
+        connectionLostHandlerBefore = x->SetIOErrorHandler(onConnectionLost);
+        errorHandlerBefore = x->SetErrorHandler(onError);
+        handlersInstalled = true;
+    } else {
+        x->SetIOErrorHandler(onConnectionLost);
+    }
 
     // SDL's messages, for the window's DestroyNotify.
     sdl.EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
+    XWindowAttributes attributes{};
+    const bool known = x->GetWindowAttributes(x->display, x->window, &attributes) != 0;
     std::unique_ptr<X11Window> attached(new X11Window());
+    if (known && (attributes.depth == 24 || attributes.depth == 32) && attributes.visual != nullptr &&
+        (attributes.visual->c_class == TrueColor || attributes.visual->c_class == DirectColor) &&
+        attributes.visual->red_mask == 0xFF0000 &&
+        attributes.visual->green_mask == 0x00FF00 && attributes.visual->blue_mask == 0x0000FF) {
+        x->depth = attributes.depth;
+        x->visual = attributes.visual;
+        x->gc = x->CreateGC(x->display, x->window, 0, nullptr);
+        attached->showsPixels_ = x->gc != nullptr;
+    }
     attached->x_ = std::move(x);
     return attached;
 }
@@ -123,7 +152,42 @@ X11Window::~X11Window()
     // The window goes before SDL's video ends: its loss is no longer the program's.
     watchedWindow = 0;
     x_->SetIOErrorHandler(connectionLostHandlerBefore);
+    if (x_->gc != nullptr) {
+        x_->FreeGC(x_->display, x_->gc);
+    }
 }
+
+void X11Window::put(std::span<const std::uint32_t> pixels, int windowWidth, FrameScaler::Area area)
+{
+    if (!showsPixels_ || area.empty()) {
+        return;
+    }
+    // The pixels in this machine's byte order; Xlib turns them into the server's.
+    constexpr std::uint32_t probe = 1;
+    const bool littleEndian = *reinterpret_cast<const unsigned char*>(&probe) == 1;
+    XImage image{};
+    image.width = windowWidth;
+    image.height = static_cast<int>(pixels.size() / static_cast<std::size_t>(windowWidth));
+    image.format = ZPixmap;
+    image.data = const_cast<char*>(reinterpret_cast<const char*>(pixels.data()));
+    image.byte_order = littleEndian ? LSBFirst : MSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = image.byte_order;
+    image.bitmap_pad = 32;
+    image.depth = x_->depth;
+    image.bytes_per_line = windowWidth * static_cast<int>(sizeof(std::uint32_t));
+    image.bits_per_pixel = 32;
+    image.red_mask = x_->visual->red_mask;
+    image.green_mask = x_->visual->green_mask;
+    image.blue_mask = x_->visual->blue_mask;
+    if (x_->InitImage(&image) == 0) {
+        return;
+    }
+    x_->PutImage(x_->display, x_->window, x_->gc, &image, area.x0, area.y0, area.x0, area.y0,
+                 static_cast<unsigned>(area.x1 - area.x0), static_cast<unsigned>(area.y1 - area.y0));
+}
+
+void X11Window::flush() { x_->Flush(x_->display); }
 
 void X11Window::name(const char* title, const char* instanceName, const char* className)
 {

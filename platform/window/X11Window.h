@@ -1,8 +1,11 @@
 #pragma once
 
+#include "FrameScaler.h"
 #include "SdlVideoFunctions.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
 struct SDL_SysWMmsg;
 
@@ -10,7 +13,9 @@ struct SDL_SysWMmsg;
 // the libX11 SDL has loaded: the names the X library's own lookups read, and the
 // end of the program when the display goes away under it (the X server ends, its
 // connection is killed, another program destroys the window). SDL leaves that to
-// Xlib, which ends the program with its own line and status 1.
+// Xlib, which ends the program with its own line and status 1. And the window's
+// pixels put on it directly: SDL's own framebuffer waits for the X server's answer
+// after every frame (XSync), a second wake-up for each one drawn.
 class X11Window {
 public:
     // None where the window is not on X11, or libX11's functions cannot be found.
@@ -28,9 +33,18 @@ public:
     // program at once, as the loss of the display does.
     void take(const SDL_SysWMmsg& message);
 
+    // Whether the window's visual takes the pixels as they are (ARGB8888, 24 or 32
+    // bits deep), so that they can be put on it without SDL's renderer.
+    bool showsPixels() const { return showsPixels_; }
+    // Sends that area of the window's pixels (windowWidth a row) to the X server,
+    // without waiting for it.
+    void put(std::span<const std::uint32_t> pixels, int windowWidth, FrameScaler::Area area);
+    void flush();
+
 private:
     struct Functions;
     X11Window() = default;
 
     std::unique_ptr<Functions> x_;
+    bool showsPixels_ = false;
 };
