@@ -23,7 +23,7 @@ std::optional<SdlVideoFunctions> loadSdlVideo()
         TALLYREX_FIND(RenderReadPixels) && TALLYREX_FIND(CreateTexture) && TALLYREX_FIND(DestroyTexture) &&
         TALLYREX_FIND(SetTextureScaleMode) && TALLYREX_FIND(UpdateTexture) && TALLYREX_FIND(RegisterEvents) &&
         TALLYREX_FIND(PushEvent) && TALLYREX_FIND(PollEvent) && TALLYREX_FIND(WaitEvent) &&
-        TALLYREX_FIND(WaitEventTimeout) && TALLYREX_FIND(StartTextInput) && TALLYREX_FIND(StopTextInput) && TALLYREX_FIND(EventState) &&
+        TALLYREX_FIND(WaitEventTimeout) && TALLYREX_FIND(StartTextInput) && TALLYREX_FIND(StopTextInput) && TALLYREX_FIND(EventState) && TALLYREX_FIND(SetEventFilter) &&
         TALLYREX_FIND(GetClipboardText) && TALLYREX_FIND(SetClipboardText) && TALLYREX_FIND(free);
     if (!found) {
         return std::nullopt;

@@ -56,6 +56,7 @@ struct SdlVideoFunctions {
     decltype(&::SDL_StartTextInput) StartTextInput;
     decltype(&::SDL_StopTextInput) StopTextInput;
     decltype(&::SDL_EventState) EventState;
+    decltype(&::SDL_SetEventFilter) SetEventFilter;
 
     // The clipboard. The primary selection came with SDL 2.26: null in an older
     // library, where the middle button pastes the clipboard instead.

@@ -432,11 +432,8 @@ void WindowDisplay::switchAspect()
 
 void WindowDisplay::handle(const SDL_Event& event)
 {
-    // X's own events, which come before SDL's of the same event: no key of the console's.
+    // X's own events, which the X11 side's filter drops: no key of the console's.
     if (event.type == SDL_SYSWMEVENT) {
-        if (x11_ && event.syswm.msg != nullptr) {
-            x11_->take(*event.syswm.msg);
-        }
         return;
     }
     const bool textFollowsKey = std::exchange(dropText_, false);

@@ -80,6 +80,23 @@ int onError(Display* display, XErrorEvent* error)
     return errorHandlerBefore != nullptr ? errorHandlerBefore(display, error) : 0;
 }
 
+// On the thread that adds the event: SDL's for X's own events, any for the
+// events pushed.
+int dropSystemEvents(void*, SDL_Event* event)
+{
+    if (event->type != SDL_SYSWMEVENT) {
+        return 1;
+    }
+    const SDL_SysWMmsg* message = event->syswm.msg;
+    if (message != nullptr && message->subsystem == SDL_SYSWM_X11) {
+        const XEvent& x = message->msg.x11.event;
+        if (x.type == DestroyNotify && x.xdestroywindow.window == watchedWindow && watchedWindow != 0) {
+            endForLostDisplay(windowDestroyed);
+        }
+    }
+    return 0;
+}
+
 template <typename Function>
 bool find(void* library, Function*& function, const char* name)
 {
@@ -128,7 +145,10 @@ std::unique_ptr<X11Window> X11Window::attach(const SdlVideoFunctions& sdl, SDL_W
         x->SetIOErrorHandler(onConnectionLost);
     }
 
-    // SDL's messages, for the window's DestroyNotify.
+    // X's events, for the window's DestroyNotify, seen as SDL makes them and then
+    // dropped: kept, each would wake the wait again (SDL wakes a waiting thread
+    // for every event added), its wake-up another event, without end.
+    sdl.SetEventFilter(dropSystemEvents, nullptr);
     sdl.EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
     XWindowAttributes attributes{};
@@ -206,15 +226,4 @@ void X11Window::name(const char* title, const char* instanceName, const char* cl
     hint.res_class = const_cast<char*>(className);
     x_->SetClassHint(x_->display, x_->window, &hint);
     x_->Flush(x_->display);
-}
-
-void X11Window::take(const SDL_SysWMmsg& message)
-{
-    if (message.subsystem != SDL_SYSWM_X11) {
-        return;
-    }
-    const XEvent& event = message.msg.x11.event;
-    if (event.type == DestroyNotify && event.xdestroywindow.window == x_->window && watchedWindow != 0) {
-        endForLostDisplay(windowDestroyed);
-    }
 }

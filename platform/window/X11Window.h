@@ -7,12 +7,11 @@
 #include <memory>
 #include <span>
 
-struct SDL_SysWMmsg;
-
 // What the window does through Xlib itself where SDL's window is an X11 one, with
 // the libX11 SDL has loaded: the names the X library's own lookups read, and the
 // end of the program when the display goes away under it (the X server ends, its
-// connection is killed, another program destroys the window). SDL leaves that to
+// connection is killed, another program destroys the window: its DestroyNotify is
+// looked for in SDL's event filter). SDL leaves that to
 // Xlib, which ends the program with its own line and status 1. And the window's
 // pixels put on it directly: SDL's own framebuffer waits for the X server's answer
 // after every frame (XSync), a second wake-up for each one drawn.
@@ -28,10 +27,6 @@ public:
     // window lists of older window managers read; SDL writes them as UTF8_STRING
     // beside _NET_WM_NAME. Before the window is mapped, with its class.
     void name(const char* title, const char* instanceName, const char* className);
-
-    // A message of SDL's (SDL_SYSWMEVENT): a DestroyNotify of the window ends the
-    // program at once, as the loss of the display does.
-    void take(const SDL_SysWMmsg& message);
 
     // Whether the window's visual takes the pixels as they are (ARGB8888, 24 or 32
     // bits deep), so that they can be put on it without SDL's renderer.
