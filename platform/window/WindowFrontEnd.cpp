@@ -37,7 +37,7 @@ bool isDesktop(std::string_view driver) { return driver == "x11" || driver == "w
 
 } // namespace
 
-std::optional<WindowDevices> openWindow(std::string& problem)
+std::optional<WindowDevices> openWindow(FrameAspect aspect, std::string& problem)
 {
     const bool driverChosen = isSet("SDL_VIDEODRIVER");
     // Not even a desktop's address: SDL need not be loaded, nor its Wayland probe
@@ -82,6 +82,7 @@ std::optional<WindowDevices> openWindow(std::string& problem)
     }
     WindowDisplay::Options options;
     options.beep = [] { Tone::play(bellFrequencyHz, bellDurationTicks); };
+    options.aspect = aspect;
     std::unique_ptr<WindowDisplay> display = WindowDisplay::open(*sdl, std::move(font.font), std::move(options), problem);
     if (!display) { // it has quit the video on its way out
         problem = "no window (" + problem + ")";

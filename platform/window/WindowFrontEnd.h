@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsoleDevices.h"
+#include "FramePlacement.h"
 
 #include <memory>
 #include <optional>
@@ -20,5 +21,5 @@ struct WindowDevices {
 // Loads SDL2 and starts its video, on this thread. None, with the reason in
 // `problem`, where there is no desktop to show a window on (neither X11 nor Wayland,
 // unless SDL_VIDEODRIVER names another video driver), no SDL2, or no console font to
-// draw with.
-std::optional<WindowDevices> openWindow(std::string& problem);
+// draw with. The screen takes that shape at first.
+std::optional<WindowDevices> openWindow(FrameAspect aspect, std::string& problem);
