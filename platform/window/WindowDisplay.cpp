@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <string_view>
 
 namespace {
@@ -124,12 +126,16 @@ WindowDisplay::WindowDisplay(const SdlVideoFunctions& sdl, ScreenFont font, Opti
     : sdl_(sdl), font_(std::move(font)), options_(std::move(options)), owner_(std::this_thread::get_id()),
       phases_(phaseNow()), aspect_(options_.aspect), pixels_(static_cast<std::size_t>(frameWidthPx * frameHeightPx), 0)
 {
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 WindowDisplay::~WindowDisplay()
 {
     restore();
     sdl_.QuitSubSystem(SDL_INIT_VIDEO);
+    if (wakeFd_ >= 0) {
+        close(wakeFd_);
+    }
 }
 
 void WindowDisplay::setLeastSize()
@@ -197,10 +203,13 @@ void WindowDisplay::ringBell()
     if (restored_) {
         return;
     }
-    // The flash is drawn on the window's thread: an event wakes it wherever it waits.
+    // The flash is drawn on the window's thread: an event wakes it wherever it
+    // waits, SDL's wait by the event itself, the X11 side's by the descriptor.
     SDL_Event event{};
     event.type = bellEvent_;
     sdl_.PushEvent(&event);
+    const std::uint64_t one = 1;
+    static_cast<void>(write(wakeFd_, &one, sizeof one));
 }
 
 void WindowDisplay::pause(int durationMs) { wait(false, now() + std::chrono::milliseconds(durationMs)); }
@@ -239,8 +248,14 @@ void WindowDisplay::wait(bool forKey, std::optional<Clock::time_point> deadline)
         if (deadline && now() >= *deadline) {
             return;
         }
-        SDL_Event event;
         const std::optional<int> timeout = timeoutMs(deadline);
+        if (x11_) {
+            x11_->waitForEvents(timeout, wakeFd_);
+            std::uint64_t wakes = 0;
+            static_cast<void>(read(wakeFd_, &wakes, sizeof wakes));
+            continue;
+        }
+        SDL_Event event;
         if (timeout ? sdl_.WaitEventTimeout(&event, *timeout) != 0 : sdl_.WaitEvent(&event) != 0) {
             handle(event);
         }

@@ -140,6 +140,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::uint32_t bellEvent_ = 0;
+    int wakeFd_ = -1; // an eventfd: a bell rung from another thread
     std::atomic<bool> restored_{false};
 
     Console::Page page_{};

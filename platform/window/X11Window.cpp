@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ struct X11Window::Functions {
     decltype(&::XFreeGC) FreeGC = nullptr;
     decltype(&::XInitImage) InitImage = nullptr;
     decltype(&::XPutImage) PutImage = nullptr;
+    decltype(&::XSelectInput) SelectInput = nullptr;
+    decltype(&::XEventsQueued) EventsQueued = nullptr;
+    decltype(&::XConnectionNumber) ConnectionFd = nullptr; // XConnectionNumber, also a macro of Xlib.h's
 
     Display* display = nullptr;
     Window window = 0;
@@ -125,7 +129,8 @@ std::unique_ptr<X11Window> X11Window::attach(const SdlVideoFunctions& sdl, SDL_W
         !find(library, x->DisplayName, "XDisplayString") || !find(library, x->Flush, "XFlush") ||
         !find(library, x->GetWindowAttributes, "XGetWindowAttributes") || !find(library, x->CreateGC, "XCreateGC") ||
         !find(library, x->FreeGC, "XFreeGC") || !find(library, x->InitImage, "XInitImage") ||
-        !find(library, x->PutImage, "XPutImage")) {
+        !find(library, x->PutImage, "XPutImage") || !find(library, x->SelectInput, "XSelectInput") ||
+        !find(library, x->EventsQueued, "XEventsQueued") || !find(library, x->ConnectionFd, "XConnectionNumber")) {
         return nullptr;
     }
     x->display = info.info.x11.display;
@@ -153,6 +158,14 @@ std::unique_ptr<X11Window> X11Window::attach(const SdlVideoFunctions& sdl, SDL_W
 
     XWindowAttributes attributes{};
     const bool known = x->GetWindowAttributes(x->display, x->window, &attributes) != 0;
+    // SDL writes _NET_WM_USER_TIME on the window at every key pressed, and the
+    // server's note of the change would wake the program a second time for the key.
+    // The window's other properties SDL watches (_NET_WM_STATE, _NET_FRAME_EXTENTS)
+    // the window does without: it learns of being hidden from the unmap, of its
+    // size from the configure events.
+    if (known) {
+        x->SelectInput(x->display, x->window, attributes.your_event_mask & ~PropertyChangeMask);
+    }
     std::unique_ptr<X11Window> attached(new X11Window());
     if (known && (attributes.depth == 24 || attributes.depth == 32) && attributes.visual != nullptr &&
         (attributes.visual->c_class == TrueColor || attributes.visual->c_class == DirectColor) &&
@@ -208,6 +221,17 @@ void X11Window::put(std::span<const std::uint32_t> pixels, int windowWidth, Fram
 }
 
 void X11Window::flush() { x_->Flush(x_->display); }
+
+void X11Window::waitForEvents(std::optional<int> timeoutMs, int wakeFd)
+{
+    // Events already read (a reply waited for reads those before it) or arriving
+    // as the requests go out: none to wait for.
+    if (x_->EventsQueued(x_->display, QueuedAfterFlush) > 0) {
+        return;
+    }
+    std::array<pollfd, 2> watched{pollfd{x_->ConnectionFd(x_->display), POLLIN, 0}, pollfd{wakeFd, POLLIN, 0}};
+    static_cast<void>(poll(watched.data(), wakeFd >= 0 ? 2 : 1, timeoutMs.value_or(-1)));
+}
 
 void X11Window::name(const char* title, const char* instanceName, const char* className)
 {

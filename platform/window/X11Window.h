@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 // What the window does through Xlib itself where SDL's window is an X11 one, with
@@ -35,6 +36,12 @@ public:
     // without waiting for it.
     void put(std::span<const std::uint32_t> pixels, int windowWidth, FrameScaler::Area area);
     void flush();
+
+    // Sleeps until an X event comes, wakeFd is readable or the time is up (none:
+    // for ever), in place of SDL's wait: SDL sends itself an X message for every
+    // event it adds while it waits, in case another thread added it, and that
+    // message wakes the program a second time for each key.
+    void waitForEvents(std::optional<int> timeoutMs, int wakeFd);
 
 private:
     struct Functions;
