@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -147,6 +148,27 @@ protected:
             return testing::AssertionFailure() << "xwd took no picture of window " << windowId;
         }
         return ReferenceFrame::samePicture(*shot, on);
+    }
+
+    // Photographs the window until the picture passes the check (given the page's
+    // frame in both phases of the cursor), or the time is up; the last picture.
+    std::optional<ReferenceFrame::Picture> photographUntil(
+        const Console::Page& page,
+        const std::function<bool(const ReferenceFrame::Picture& shot, const ReferenceFrame::Picture& on,
+                                 const ReferenceFrame::Picture& off)>& check)
+    {
+        const ReferenceFrame::Picture on = ReferenceFrame::frameOf(font, page, Look{CursorShape::underline, true, true});
+        const ReferenceFrame::Picture off = ReferenceFrame::frameOf(font, page, Look{CursorShape::underline, false, true});
+        std::optional<ReferenceFrame::Picture> shot;
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            shot = server->photograph(windowId);
+            if (shot && check(*shot, on, off)) {
+                return shot;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return shot;
     }
 
     void type(const std::string& text, const std::vector<std::string>& keys = {})
@@ -312,6 +334,181 @@ TEST_F(XvfbSessionTest, TheWindowIsFoundByItsNameAndClass)
     EXPECT_EQ(properties, "WM_NAME(STRING) = \"Tallyrex\"\n"
                           "WM_ICON_NAME(STRING) = \"Tallyrex\"\n"
                           "WM_CLASS(STRING) = \"tallyrex\", \"Tallyrex\"\n");
+}
+
+// At a focused prompt the window wakes once for each of the cursor's phases (8.75
+// a second), and a key typed wakes it once more.
+TEST_F(XvfbSessionTest, WakesOncePerCursorPhaseAndOncePerKey)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(showsAtScale2(pageAfter("")));
+    const int idle = wakeUpsOver(10s);
+    EXPECT_LE(idle, 90) << "at most 9 a second";
+    EXPECT_GE(idle, 80) << "the cursor blinks";
+
+    // A key a second, its press and release together as a quick typist's come.
+    const auto count = [this] {
+        const auto before = std::chrono::steady_clock::now();
+        const int from = wakeUpsOver(0s);
+        for (int key = 0; key < 10; ++key) {
+            server->run({"xdotool", "key", "--delay", "0", key % 2 == 0 ? "1" : "BackSpace"});
+            std::this_thread::sleep_until(before + std::chrono::seconds(key + 1));
+        }
+        return wakeUpsOver(0s) - from;
+    };
+    const int typing = count();
+    EXPECT_LE(typing, 90 + 10 + 5) << "the cursor's phases and one for each of 10 keys (" << idle << " idle)";
+    type("", {"Return", "Return"});
+    EXPECT_EQ(program->awaitExit(10s), 0);
+}
+
+// Whether a row of the shot shows a row of the frame (in either phase of the
+// cursor), or a blend of it and the next one: every colour of the row between
+// theirs, channel by channel, and so the frame's own wherever the two agree.
+bool showsFrameRows(const ReferenceFrame::Picture& shot, int y, const ReferenceFrame::Picture& frame, int row,
+                    bool blended)
+{
+    if (row < 0 || row >= frame.height || (blended && row + 1 >= frame.height)) {
+        return false;
+    }
+    for (int x = 0; x < frame.width; ++x) {
+        const std::uint32_t shown = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+        const std::uint32_t upper = frame.pixels[static_cast<std::size_t>(row * frame.width + x)];
+        const std::uint32_t lower = blended ? frame.pixels[static_cast<std::size_t>((row + 1) * frame.width + x)] : upper;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::uint32_t level = (shown >> shift) & 0xFF;
+            const std::uint32_t a = (upper >> shift) & 0xFF;
+            const std::uint32_t b = (lower >> shift) & 0xFF;
+            if (level < std::min(a, b) || level > std::max(a, b)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// --aspect 4:3 on a 1600x900 screen: a 720x540 window, from scale 1, so that
+// each of the 400 dot rows takes 1.35 rows, which show it, or blend it with the
+// next one, where the two differ, and nothing else: in order, none left out.
+// Alt+A gives square dots in the same window, at scale 1, centred.
+TEST_F(XvfbSessionTest, TheFourByThreeShapeAndAltASwitchesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"--aspect", "4:3"}));
+    const Console::Page page = pageAfter("");
+    const auto fourByThree = [](const ReferenceFrame::Picture& shot, const ReferenceFrame::Picture& on,
+                                const ReferenceFrame::Picture& off) {
+        if (shot.width != 720 || shot.height != 540) {
+            return false;
+        }
+        for (const ReferenceFrame::Picture* frame : {&on, &off}) {
+            // Each row of the shot near the dot row its place says: 1.35 rows a dot.
+            bool all = true;
+            for (int y = 0; y < shot.height && all; ++y) {
+                const int near = (2 * y + 1) * frame->height / (2 * shot.height);
+                all = false;
+                for (int row = near - 1; row <= near + 1 && !all; ++row) {
+                    all = showsFrameRows(shot, y, *frame, row, false) || showsFrameRows(shot, y, *frame, row, true);
+                }
+            }
+            if (all) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::optional<ReferenceFrame::Picture> tall = photographUntil(page, fourByThree);
+    ASSERT_TRUE(tall.has_value());
+    EXPECT_TRUE(fourByThree(*tall, ReferenceFrame::frameOf(font, page, Look{CursorShape::underline, true, true}),
+                            ReferenceFrame::frameOf(font, page, Look{CursorShape::underline, false, true})))
+        << "a " << tall->width << "x" << tall->height << " picture";
+
+    type("", {"alt+a"});
+    const auto square = [](const ReferenceFrame::Picture& shot, const ReferenceFrame::Picture& on,
+                           const ReferenceFrame::Picture& off) {
+        return ReferenceFrame::samePicture(shot, ReferenceFrame::scaled(on, 1, 720, 540)) ||
+               ReferenceFrame::samePicture(shot, ReferenceFrame::scaled(off, 1, 720, 540));
+    };
+    const std::optional<ReferenceFrame::Picture> switched = photographUntil(page, square);
+    ASSERT_TRUE(switched.has_value());
+    EXPECT_TRUE(square(*switched, ReferenceFrame::frameOf(font, page, Look{CursorShape::underline, true, true}),
+                       ReferenceFrame::frameOf(font, page, Look{CursorShape::underline, false, true})));
+}
+
+// The columns and rows of a picture that hold anything but black.
+struct Extent {
+    int left = -1;
+    int top = -1;
+    int right = -1; // the last one
+    int bottom = -1;
+};
+
+Extent extentOf(const ReferenceFrame::Picture& picture)
+{
+    Extent extent;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if ((picture.pixels[static_cast<std::size_t>(y * picture.width + x)] & 0xFFFFFF) != 0) {
+                extent.left = extent.left < 0 ? x : std::min(extent.left, x);
+                extent.right = std::max(extent.right, x);
+                extent.top = extent.top < 0 ? y : extent.top;
+                extent.bottom = y;
+            }
+        }
+    }
+    return extent;
+}
+
+// Made smaller than 720x400 (here without a window manager to hold it at its
+// least size), the window shows the whole screen scaled down, never a crop of it:
+// what is drawn reaches as far, in proportion, as in the frame itself.
+TEST_F(XvfbSessionTest, BelowScale1TheScreenIsScaledDownWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(server->run({"xdotool", "windowsize", "--sync", windowId, "540", "300"}).exitStatus, 0);
+    const Console::Page page = pageAfter("");
+    const Extent frame = extentOf(ReferenceFrame::frameOf(font, page, Look{CursorShape::underline, true, true}));
+    const auto whole = [&frame](const ReferenceFrame::Picture& shot, const ReferenceFrame::Picture&,
+                                const ReferenceFrame::Picture&) {
+        if (shot.width != 540 || shot.height != 300) {
+            return false;
+        }
+        const Extent drawn = extentOf(shot);
+        // 3/4 of the frame's own, give or take the blend of a dot's edge.
+        const auto near = [](int shown, int inFrame) { return std::abs(shown - inFrame * 3 / 4) <= 2; };
+        return near(drawn.left, frame.left) && near(drawn.right, frame.right) && near(drawn.top, frame.top) &&
+               near(drawn.bottom, frame.bottom);
+    };
+    const std::optional<ReferenceFrame::Picture> shot = photographUntil(page, whole);
+    ASSERT_TRUE(shot.has_value());
+    const Extent drawn = extentOf(*shot);
+    EXPECT_TRUE(whole(*shot, *shot, *shot)) << shot->width << "x" << shot->height << ", drawn from " << drawn.left
+                                            << "," << drawn.top << " to " << drawn.right << "," << drawn.bottom
+                                            << "; the frame's from " << frame.left << "," << frame.top << " to "
+                                            << frame.right << "," << frame.bottom;
+}
+
+// Under a window manager Alt+Enter fills the screen (1600x900: scale 2, centred)
+// and gives the window back.
+TEST_F(XvfbSessionTest, AltEnterSwitchesFullScreenUnderAWindowManager)
+{
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Console::Page page = pageAfter("");
+    const auto atScale2In = [](int width, int height) {
+        return [width, height](const ReferenceFrame::Picture& shot, const ReferenceFrame::Picture& on,
+                               const ReferenceFrame::Picture& off) {
+            return ReferenceFrame::samePicture(shot, ReferenceFrame::scaled(on, 2, width, height)) ||
+                   ReferenceFrame::samePicture(shot, ReferenceFrame::scaled(off, 2, width, height));
+        };
+    };
+    type("", {"alt+Return"});
+    const auto full = photographUntil(page, atScale2In(screenWidth, screenHeight));
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->width, screenWidth) << "full screen";
+    type("", {"alt+Return"});
+    const auto back = photographUntil(page, atScale2In(1440, 800));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->width, 1440) << "the window again";
 }
 
 } // namespace
