@@ -13,6 +13,12 @@
 
 namespace {
 
+// A pixel's place in a picture of that width, row by row.
+std::size_t pixelAt(int x, int y, int width)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+}
+
 struct PlacementCase {
     int windowWidth;
     int windowHeight;
@@ -81,7 +87,7 @@ std::vector<std::uint32_t> checkedFrame()
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(frameWidthPx * frameHeightPx));
     for (int y = 0; y < frameHeightPx; ++y) {
         for (int x = 0; x < frameWidthPx; ++x) {
-            frame[static_cast<std::size_t>(y * frameWidthPx + x)] =
+            frame[pixelAt(x, y, frameWidthPx)] =
                 vgaColoursArgb[static_cast<std::size_t>((x * 7 + y * 3) % 16)];
         }
     }
@@ -109,7 +115,7 @@ TEST(FrameScaler, AtAWholeScaleEachDotIsRepeatedAndTheBordersAreBlack)
         for (int x = 0; x < 1600; ++x) {
             const bool onScreen = x >= 80 && x < 1520 && y >= 50 && y < 850;
             const std::uint32_t expected =
-                onScreen ? frame[static_cast<std::size_t>((y - 50) / 2 * frameWidthPx + (x - 80) / 2)] : 0xFF000000;
+                onScreen ? frame[pixelAt((x - 80) / 2, (y - 50) / 2, frameWidthPx)] : 0xFF000000;
             ASSERT_EQ(window[static_cast<std::size_t>(y * 1600 + x)], expected) << x << "," << y;
         }
     }
@@ -178,7 +184,7 @@ TEST(FrameScaler, TheAreaShowingSomeDotsHoldsEveryPixelTheyChange)
         const FrameScaler::Area cell{9 * 20, 16 * 7, 9 * 21, 16 * 8}; // row 8, column 21
         for (int y = cell.y0; y < cell.y1; ++y) {
             for (int x = cell.x0; x < cell.x1; ++x) {
-                after[static_cast<std::size_t>(y * frameWidthPx + x)] = 0xFFFFFFFF;
+                after[pixelAt(x, y, frameWidthPx)] = 0xFFFFFFFF;
             }
         }
         const std::vector<std::uint32_t> was = drawn(scaler, before);
@@ -187,7 +193,7 @@ TEST(FrameScaler, TheAreaShowingSomeDotsHoldsEveryPixelTheyChange)
         int changed = 0;
         for (int y = 0; y < scaler.windowHeight(); ++y) {
             for (int x = 0; x < scaler.windowWidth(); ++x) {
-                const std::size_t at = static_cast<std::size_t>(y * scaler.windowWidth() + x);
+                const std::size_t at = pixelAt(x, y, scaler.windowWidth());
                 if (was[at] != is[at]) {
                     ++changed;
                     ASSERT_TRUE(x >= area.x0 && x < area.x1 && y >= area.y0 && y < area.y1)

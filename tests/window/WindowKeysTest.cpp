@@ -207,7 +207,7 @@ TEST_F(WindowKeysTest, ClosingTheWindowEndsTheProgramAsAHangUp)
         EXPECT_EXIT(
             {
                 if (hangUpIgnored) {
-                    std::signal(SIGHUP, SIG_IGN);
+                    static_cast<void>(std::signal(SIGHUP, SIG_IGN));
                 }
                 SDL_Event quit{};
                 quit.type = SDL_QUIT;

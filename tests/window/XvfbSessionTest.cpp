@@ -26,6 +26,12 @@ using ReferenceFrame::Look;
 
 namespace {
 
+// A pixel's place in a picture of that width, row by row.
+std::size_t pixelAt(int x, int y, int width)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+}
+
 // A screen of 1600x900 takes the window at scale 2 (1440x800).
 constexpr int screenWidth = 1600;
 constexpr int screenHeight = 900;
@@ -372,9 +378,9 @@ bool showsFrameRows(const ReferenceFrame::Picture& shot, int y, const ReferenceF
         return false;
     }
     for (int x = 0; x < frame.width; ++x) {
-        const std::uint32_t shown = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
-        const std::uint32_t upper = frame.pixels[static_cast<std::size_t>(row * frame.width + x)];
-        const std::uint32_t lower = blended ? frame.pixels[static_cast<std::size_t>((row + 1) * frame.width + x)] : upper;
+        const std::uint32_t shown = shot.pixels[pixelAt(x, y, shot.width)];
+        const std::uint32_t upper = frame.pixels[pixelAt(x, row, frame.width)];
+        const std::uint32_t lower = blended ? frame.pixels[pixelAt(x, row + 1, frame.width)] : upper;
         for (int shift = 0; shift < 24; shift += 8) {
             const std::uint32_t level = (shown >> shift) & 0xFF;
             const std::uint32_t a = (upper >> shift) & 0xFF;
@@ -447,7 +453,7 @@ Extent extentOf(const ReferenceFrame::Picture& picture)
     Extent extent;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            if ((picture.pixels[static_cast<std::size_t>(y * picture.width + x)] & 0xFFFFFF) != 0) {
+            if ((picture.pixels[pixelAt(x, y, picture.width)] & 0xFFFFFF) != 0) {
                 extent.left = extent.left < 0 ? x : std::min(extent.left, x);
                 extent.right = std::max(extent.right, x);
                 extent.top = extent.top < 0 ? y : extent.top;
