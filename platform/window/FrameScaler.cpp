@@ -25,7 +25,7 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight)
 
 } // namespace
 
-FrameScaler::FrameScaler(int windowWidthPx, int windowHeightPx, FramePlacement placement)
+FrameScaler::FrameScaler(int windowWidthPx, int windowHeightPx, const FramePlacement& placement)
     : windowWidth_(windowWidthPx), windowHeight_(windowHeightPx), placement_(placement),
       columns_(taps(placement.width, frameWidthPx, placement.wholeScale)),
       rows_(taps(placement.height, frameHeightPx, placement.wholeScale))

@@ -21,7 +21,7 @@ public:
         bool empty() const { return x0 >= x1 || y0 >= y1; }
     };
 
-    FrameScaler(int windowWidthPx, int windowHeightPx, FramePlacement placement);
+    FrameScaler(int windowWidthPx, int windowHeightPx, const FramePlacement& placement);
 
     int windowWidth() const { return windowWidth_; }
     int windowHeight() const { return windowHeight_; }
