@@ -97,6 +97,8 @@ const std::vector<KeyCase> keyCases{
     {"keypad times", SDLK_KP_MULTIPLY, KMOD_NONE, "*", "*"},
     {"keypad divide", SDLK_KP_DIVIDE, KMOD_NUM, "/", "/"},
     {"Alt+Enter switches full screen, no key", SDLK_RETURN, KMOD_LALT, nullptr, ""},
+    {"Alt+A switches the screen's shape, no key", SDLK_a, KMOD_LALT, "a", ""},
+    {"AltGr+A types its character", SDLK_a, KMOD_RALT, "\xC3\xA6", "\x91"},
     {"a modifier alone", SDLK_LSHIFT, KMOD_LSHIFT, nullptr, ""},
 };
 
@@ -120,8 +122,8 @@ TEST_F(WindowKeysTest, EveryKeyOfTheEditingTable)
             pushTextInput(key.text);
         }
         EXPECT_EQ(typedKeys(), expectedKeys(key.expected)) << key.name;
-        if (key.code == SDLK_RETURN && (key.modifiers & KMOD_ALT) != 0) {
-            // Back out of full screen.
+        if ((key.code == SDLK_RETURN || key.code == SDLK_a) && (key.modifiers & KMOD_LALT) != 0) {
+            // Back out of full screen, or to square dots.
             pushKey(key.code, key.modifiers);
             display->takeEvents();
         }
