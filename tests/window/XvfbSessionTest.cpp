@@ -26,6 +26,18 @@ using ReferenceFrame::Look;
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool underThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool underThreadSanitizer = true;
+#else
+constexpr bool underThreadSanitizer = false;
+#endif
+#else
+constexpr bool underThreadSanitizer = false;
+#endif
+
 // A pixel's place in a picture of that width, row by row.
 std::size_t pixelAt(int x, int y, int width)
 {
@@ -226,13 +238,17 @@ protected:
         EXPECT_EQ(prints.find("12* 3 =", tape + 1), std::string::npos) << "once: " << prints;
     }
 
-    // Every thread's sleeps ended over the time: a wake-up each.
+    // Every thread's sleeps ended over the time: a wake-up each. Under
+    // ThreadSanitizer, whose own thread wakes by itself, the window's thread alone.
     int wakeUpsOver(std::chrono::seconds time)
     {
         const auto count = [this] {
             int switches = 0;
             const std::string tasks = "/proc/" + std::to_string(program->pid()) + "/task";
             for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+                if (underThreadSanitizer && task.path().filename() != std::to_string(program->pid())) {
+                    continue;
+                }
                 std::istringstream status(fileText(task.path().string() + "/status"));
                 for (std::string line; std::getline(status, line);) {
                     if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
