@@ -34,13 +34,14 @@ struct SDL_Texture;
 // pixels change only when a cell, the cursor, a blink phase, the selection or the
 // bell's flash does, and then only where its dots show: scaled here into the
 // window's pixels, and put on the X11 window directly or through SDL's renderer
-// as one streaming texture; between changes the window sleeps in SDL's event wait. A refresh is drawn when the program next waits (for a
+// as one streaming texture; between changes the window sleeps on the X connection
+// (or in SDL's event wait). A refresh is drawn when the program next waits (for a
 // key, in a pause) or ends, so that the steps of one change show as one frame.
 //
 // The window's events are handled here, on the thread that opened it: keys go to
 // the type-ahead, a drag with the left button selects and copies, Shift+Ins and the
-// middle button paste, Alt+Enter switches full screen, Alt+A the screen's shape, and closing the window ends
-// the program at once, as a hang-up (SIGHUP) would.
+// middle button paste, Alt+Enter switches full screen, Alt+A the screen's shape,
+// and closing the window ends the program at once, as a hang-up (SIGHUP) would.
 class WindowDisplay final : public Console::Display {
 public:
     using Clock = std::chrono::steady_clock;
