@@ -359,7 +359,8 @@ TEST_F(XvfbSessionTest, TheWindowIsFoundByItsNameAndClass)
 }
 
 // At a focused prompt the window wakes once for each of the cursor's phases (8.75
-// a second), and a key typed wakes it once more.
+// a second), and a key typed wakes it once more, or twice where its release comes
+// apart from its press (here a few milliseconds after it, as xdotool sends them).
 TEST_F(XvfbSessionTest, WakesOncePerCursorPhaseAndOncePerKey)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -379,7 +380,7 @@ TEST_F(XvfbSessionTest, WakesOncePerCursorPhaseAndOncePerKey)
         return wakeUpsOver(0s) - from;
     };
     const int typing = count();
-    EXPECT_LE(typing, 90 + 10 + 5) << "the cursor's phases and one for each of 10 keys (" << idle << " idle)";
+    EXPECT_LE(typing, 90 + 10 + 5) << "the cursor's phases and one or so for each of 10 keys (" << idle << " idle)";
     type("", {"Return", "Return"});
     EXPECT_EQ(program->awaitExit(10s), 0);
 }
