@@ -11,20 +11,41 @@ struct OptionEntry {
     std::string_view longName;
     std::string_view valueName; // empty: the option takes no value
     std::string_view help;
-    void (*apply)(ProgramOptions& options, std::string_view value);
+    // False when the value is not one the option takes.
+    bool (*apply)(ProgramOptions& options, std::string_view value);
 };
 
 constexpr OptionEntry optionTable[] = {
     {'h', "help", "", "show this help and exit",
-     [](ProgramOptions& options, std::string_view) { options.help = true; }},
+     [](ProgramOptions& options, std::string_view) {
+         options.help = true;
+         return true;
+     }},
     {'V', "version", "", "show the version and exit",
-     [](ProgramOptions& options, std::string_view) { options.version = true; }},
+     [](ProgramOptions& options, std::string_view) {
+         options.version = true;
+         return true;
+     }},
     {'q', "quiet", "", "no tones and no bells, and no waiting for them",
-     [](ProgramOptions& options, std::string_view) { options.quiet = true; }},
+     [](ProgramOptions& options, std::string_view) {
+         options.quiet = true;
+         return true;
+     }},
     {'\0', "window", "", "the screen in a window of its own (X11 or Wayland)",
-     [](ProgramOptions& options, std::string_view) { options.window = true; }},
+     [](ProgramOptions& options, std::string_view) {
+         options.window = true;
+         return true;
+     }},
+    {'\0', "aspect", "SHAPE", "the window's shape: 4:3 (a VGA monitor's) or square",
+     [](ProgramOptions& options, std::string_view value) {
+         options.fourByThree = value == "4:3";
+         return value == "4:3" || value == "square";
+     }},
     {'\0', "tape", "FILE", "add every line of the tape to FILE as it is written",
-     [](ProgramOptions& options, std::string_view value) { options.tapeFile = std::string(value); }},
+     [](ProgramOptions& options, std::string_view value) {
+         options.tapeFile = std::string(value);
+         return true;
+     }},
 };
 
 const OptionEntry* longOption(std::string_view name)
@@ -94,7 +115,10 @@ ParsedOptions parseOptions(std::span<const char* const> words)
             parsed.error = "option " + optionName(*entry) + " takes no value";
             return parsed;
         }
-        entry->apply(parsed.options, value);
+        if (!entry->apply(parsed.options, value)) {
+            parsed.error = "option " + optionName(*entry) + " does not take " + std::string(value);
+            return parsed;
+        }
     }
     // The command line as one text, words joined by blanks, as a PC program received it.
     for (; next < words.size(); ++next) {

@@ -12,6 +12,7 @@ struct ProgramOptions {
     bool version = false;
     bool quiet = false;                  // no tones, no bells, no waiting for them
     bool window = false;                 // the screen in a window of its own
+    bool fourByThree = false;            // --aspect 4:3: the window's screen in the VGA monitor's shape
     std::optional<std::string> tapeFile; // keep the tape in this file
     std::string calculation;             // the words that follow, each after a blank
 };

@@ -69,10 +69,11 @@ std::string usage()
            "runs, and at the end the page in view is written out as 25 lines of text.\n"
            "\n"
            "With --window the screen is a window of its own in the PC's font and colours,\n"
-           "at the largest whole scale that fits. Alt+Enter switches full screen; Shift+Ins\n"
-           "and the middle button paste; dragging with the left button copies a block of\n"
-           "the screen. Closing the window ends the program. Without a display it says so\n"
-           "and runs in the terminal.\n"
+           "at the largest whole scale that fits; with --aspect 4:3 in the VGA monitor's\n"
+           "shape. Alt+Enter switches full screen, Alt+A the shape; Shift+Ins and the\n"
+           "middle button paste; dragging with the left button copies a block of the\n"
+           "screen. Closing the window ends the program as a hang-up (SIGHUP) does. Without\n"
+           "a display it says so and runs in the terminal.\n"
            "\n"
            "Options:\n" +
            optionsHelp() +
@@ -80,7 +81,8 @@ std::string usage()
            "Exit status: 0, also after Ctrl+C; 1 when the output or the tape could not be\n"
            "written, or a page went neither to a printer nor into the prints file; 2 for a\n"
            "wrong option, a tape file that cannot be opened, or --window with neither a\n"
-           "display nor a terminal to run in.\n";
+           "display nor a terminal to run in; 3 when the window's display went away (the X\n"
+           "server ended, or another program destroyed the window).\n";
 }
 
 void complain(const std::string& message)
@@ -195,7 +197,8 @@ int main(int argc, char** argv)
     std::optional<FrontEnd> window;
     if (options.window) {
         std::string problem;
-        window = openWindowFrontEnd(options.quiet, problem);
+        window = openWindowFrontEnd(options.quiet, options.fourByThree ? FrameAspect::fourByThree : FrameAspect::square,
+                                    problem);
         if (!window) {
             const bool inTerminal = hasTerminal(STDIN_FILENO, STDOUT_FILENO);
             complain("--window: " + problem + (inTerminal ? "; running in the terminal instead" : ""));

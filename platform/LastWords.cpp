@@ -1,6 +1,7 @@
 #include "LastWords.h"
 
 #include <array>
+#include <cerrno>
 #include <atomic>
 #include <csignal>
 
@@ -21,6 +22,9 @@ std::array<bool, std::size(fatalSignals)> caughtHere{};
 
 void onFatalSignal(int signal)
 {
+    // The interrupted code may still read errno: a handler found before ours that
+    // returns (one that only notes the signal) would hand it back spoiled.
+    const int interruptedErrno = errno;
     say();
     // Handed on to the action found before ours, which ends the program (the default
     // action, or the terminal's handler after it has put the terminal back); raised
@@ -31,6 +35,7 @@ void onFatalSignal(int signal)
         }
     }
     static_cast<void>(raise(signal));
+    errno = interruptedErrno;
 }
 
 bool ours(const struct sigaction& action)

@@ -62,9 +62,9 @@ FrontEnd openFrontEnd(int inputFd, int outputFd, bool quiet)
     return frontEnd;
 }
 
-std::optional<FrontEnd> openWindowFrontEnd(bool quiet, std::string& problem)
+std::optional<FrontEnd> openWindowFrontEnd(bool quiet, FrameAspect aspect, std::string& problem)
 {
-    std::optional<WindowDevices> window = openWindow(problem);
+    std::optional<WindowDevices> window = openWindow(aspect, problem);
     if (!window) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsoleDevices.h"
+#include "FramePlacement.h"
 #include "StreamDevices.h"
 
 #include <memory>
@@ -27,9 +28,9 @@ struct FrontEnd {
 FrontEnd openFrontEnd(int inputFd, int outputFd, bool quiet);
 
 // --window: the console in a window of its own, SDL2's video started on this thread
-// before anything else of SDL. None, with the reason in `problem`, when SDL2, a
-// display or a console font is missing.
-std::optional<FrontEnd> openWindowFrontEnd(bool quiet, std::string& problem);
+// before anything else of SDL, its screen in that shape at first. None, with the
+// reason in `problem`, when SDL2, a display or a console font is missing.
+std::optional<FrontEnd> openWindowFrontEnd(bool quiet, FrameAspect aspect, std::string& problem);
 
 // Whether standard input or output is a terminal the program can run in instead.
 bool hasTerminal(int inputFd, int outputFd);

@@ -15,6 +15,7 @@ std::optional<SdlVideoFunctions> loadSdlVideo()
     TALLYREX_SDL_VIDEO_FUNCTIONS(TALLYREX_SDL_NEEDED, TALLYREX_SDL_OPTIONAL)
 #undef TALLYREX_SDL_OPTIONAL
 #undef TALLYREX_SDL_NEEDED
+    found = SdlLibrary::find(sdl.library, sdl.GetWindowWMInfo, "SDL_GetWindowWMInfo") && found;
     if (!found) {
         return std::nullopt;
     }

@@ -23,6 +23,9 @@
     needed(SetWindowMinimumSize) \
     needed(GetWindowFlags) \
     needed(SetWindowFullscreen) \
+    needed(ShowWindow) \
+    needed(GetWindowSize) \
+    needed(GetWindowSizeInPixels) \
     /* Drawing. */ \
     needed(CreateRenderer) \
     needed(DestroyRenderer) \
@@ -48,6 +51,8 @@
     needed(WaitEventTimeout) \
     needed(StartTextInput) \
     needed(StopTextInput) \
+    needed(EventState) \
+    needed(SetEventFilter) \
     /* The clipboard. The primary selection came with SDL 2.26: in an older library */ \
     /* the middle button pastes the clipboard instead. */ \
     needed(GetClipboardText) \
@@ -63,6 +68,9 @@ struct SdlVideoFunctions {
 #define TALLYREX_SDL_MEMBER(name) decltype(&::SDL_##name) name;
     TALLYREX_SDL_VIDEO_FUNCTIONS(TALLYREX_SDL_MEMBER, TALLYREX_SDL_MEMBER)
 #undef TALLYREX_SDL_MEMBER
+    // As in SDL_syswm.h, which is left to the X11 side (it brings Xlib's headers);
+    // looked up apart from the list, which types its entries from SDL's own header.
+    SDL_bool (*GetWindowWMInfo)(SDL_Window* window, struct SDL_SysWMinfo* info);
     void* library;
 };
 

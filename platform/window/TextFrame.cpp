@@ -16,7 +16,9 @@ constexpr bool reachesNinthColumn(std::uint8_t character) { return character >= 
 // The cursor's scan lines: the last two in overwrite mode, the lower half in insert mode.
 constexpr int firstCursorLine(CursorShape shape) { return shape == CursorShape::block ? 8 : 14; }
 
-constexpr std::uint32_t flashMask = 0x00FFFFFF;
+// The flash shows each colour as its complement in the palette, as the VGA's own
+// colours: black and white, blue and yellow, brown and light blue trade places.
+constexpr int complementOf(int colour) { return 15 - colour; }
 
 } // namespace
 
@@ -53,16 +55,19 @@ bool anyCellBlinks(const Console::Page& page)
 
 void drawTextRow(const ScreenFont& font, const RowLook& look, int row, std::span<std::uint32_t> frame)
 {
-    const std::uint32_t flash = look.flashed ? flashMask : 0;
     for (int column = 1; column <= Console::columnCount; ++column) {
         const Console::Cell cell = look.cells[static_cast<std::size_t>(column - 1)];
-        std::uint32_t foreground = vgaColoursArgb[static_cast<std::size_t>(Console::foregroundOf(cell.attribute))];
-        std::uint32_t background = vgaColoursArgb[static_cast<std::size_t>(Console::backgroundOf(cell.attribute))];
+        int foregroundColour = Console::foregroundOf(cell.attribute);
+        int backgroundColour = Console::backgroundOf(cell.attribute);
         if (column >= look.selectedFrom && column <= look.selectedTo) {
-            std::swap(foreground, background);
+            std::swap(foregroundColour, backgroundColour);
         }
-        foreground ^= flash;
-        background ^= flash;
+        if (look.flashed) {
+            foregroundColour = complementOf(foregroundColour);
+            backgroundColour = complementOf(backgroundColour);
+        }
+        const std::uint32_t foreground = vgaColoursArgb[static_cast<std::size_t>(foregroundColour)];
+        const std::uint32_t background = vgaColoursArgb[static_cast<std::size_t>(backgroundColour)];
         const bool glyphShows = look.blinkPhaseOn || !Console::blinks(cell.attribute);
         const bool ninthRepeats = reachesNinthColumn(cell.character);
         const int cursorFrom = column == look.cursorColumn ? firstCursorLine(look.cursor) : cellHeightPx;

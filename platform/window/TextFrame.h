@@ -23,7 +23,7 @@ struct FrameLook {
     Console::CursorShape cursor = Console::CursorShape::hidden;
     bool cursorPhaseOn = true; // the cursor's blink
     bool blinkPhaseOn = true;  // blinking cells show their foreground
-    bool flashed = false;      // the visual bell: every colour inverted
+    bool flashed = false;      // the visual bell: every colour its palette complement
     std::optional<CellSelection> selection; // shown in swapped colours
 
     friend bool operator==(const FrameLook&, const FrameLook&) = default;

@@ -1,13 +1,18 @@
 #include "WindowDisplay.h"
 
+#include "LastWords.h"
 #include "TextKeys.h"
 #include "WindowKeys.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <string_view>
 
 namespace {
@@ -15,16 +20,18 @@ namespace {
 using Clock = WindowDisplay::Clock;
 
 constexpr const char* windowTitle = "Tallyrex";
-constexpr int framePitchBytes = frameWidthPx * static_cast<int>(sizeof(std::uint32_t));
+// WM_CLASS: the instance after the program, the class as the desktop entry's StartupWMClass.
+constexpr const char* windowInstanceName = "tallyrex";
+constexpr const char* windowClassName = "Tallyrex";
 
 // The largest whole scale at which the window fits the desktop's usable area.
-int openingScale(const SdlVideoFunctions& sdl)
+WindowSize openingSize(const SdlVideoFunctions& sdl, FrameAspect aspect)
 {
     SDL_Rect usable{};
     if (sdl.GetDisplayUsableBounds(0, &usable) != 0) {
-        return 1;
+        return leastWindowSize(aspect);
     }
-    return std::max(1, std::min(usable.w / frameWidthPx, usable.h / frameHeightPx));
+    return openingWindowSize(usable.w, usable.h, aspect);
 }
 
 // Mesa's llvmpipe and softpipe, the OpenGL of machines without a GPU (and of Xvfb),
@@ -77,26 +84,34 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(const SdlVideoFunctions& sdl,
                                                    std::string& problem)
 {
     std::unique_ptr<WindowDisplay> display(new WindowDisplay(sdl, std::move(font), std::move(options)));
-    const int scale = openingScale(sdl);
+    const WindowSize size = openingSize(sdl, display->aspect_);
     // Where the window goes is the window manager's choice, as for any other program.
-    display->window_ = sdl.CreateWindow(windowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                        frameWidthPx * scale, frameHeightPx * scale,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    display->window_ = sdl.CreateWindow(windowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width,
+                                        size.height,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (display->window_ == nullptr) {
         problem = sdl.GetError();
         return nullptr;
     }
-    sdl.SetWindowMinimumSize(display->window_, frameWidthPx, frameHeightPx);
-    display->renderer_ = makeRenderer(sdl, display->window_);
-    if (display->renderer_ == nullptr) {
-        problem = sdl.GetError();
-        return nullptr;
+    display->setLeastSize();
+    // On X11 the pixels go to the window directly, and no renderer is made.
+    display->x11_ = X11Window::attach(sdl, display->window_);
+    if (!display->x11_ || !display->x11_->showsPixels()) {
+        display->renderer_ = makeRenderer(sdl, display->window_);
+        if (display->renderer_ == nullptr) {
+            problem = sdl.GetError();
+            return nullptr;
+        }
+        // An OpenGL renderer makes the X window anew.
+        display->x11_.reset();
+        display->x11_ = X11Window::attach(sdl, display->window_);
     }
-    // The renderer scales the 720x400 screen by whole steps and centres it; the
-    // rest of the window stays black.
-    sdl.RenderSetLogicalSize(display->renderer_, frameWidthPx, frameHeightPx);
-    sdl.RenderSetIntegerScale(display->renderer_, SDL_TRUE);
-    if (!display->makeTexture()) {
+    // Named before it is shown: a window manager reads the names as it maps the window.
+    if (display->x11_) {
+        display->x11_->name(windowTitle, windowInstanceName, windowClassName);
+    }
+    sdl.ShowWindow(display->window_);
+    if (!display->fitToWindow()) {
         problem = sdl.GetError();
         return nullptr;
     }
@@ -110,14 +125,52 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(const SdlVideoFunctions& sdl,
 
 WindowDisplay::WindowDisplay(const SdlVideoFunctions& sdl, ScreenFont font, Options options)
     : sdl_(sdl), font_(std::move(font)), options_(std::move(options)), owner_(std::this_thread::get_id()),
-      phases_(phaseNow()), pixels_(static_cast<std::size_t>(frameWidthPx * frameHeightPx), 0)
+      phases_(phaseNow()), aspect_(options_.aspect), pixels_(static_cast<std::size_t>(frameWidthPx * frameHeightPx), 0)
 {
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 WindowDisplay::~WindowDisplay()
 {
     restore();
     sdl_.QuitSubSystem(SDL_INIT_VIDEO);
+    if (wakeFd_ >= 0) {
+        close(wakeFd_);
+    }
+}
+
+void WindowDisplay::setLeastSize()
+{
+    // In the window's pixels: the least size is in SDL's points, larger on a
+    // desktop that scales its windows.
+    const WindowSize least = leastWindowSize(aspect_);
+    int pointsWide = 0;
+    int pointsHigh = 0;
+    int pixelsWide = 0;
+    int pixelsHigh = 0;
+    sdl_.GetWindowSize(window_, &pointsWide, &pointsHigh);
+    sdl_.GetWindowSizeInPixels(window_, &pixelsWide, &pixelsHigh);
+    const auto inPoints = [](int pixels, int points, int windowPixels) {
+        return points > 0 && windowPixels > 0 ? (pixels * points + windowPixels - 1) / windowPixels : pixels;
+    };
+    sdl_.SetWindowMinimumSize(window_, inPoints(least.width, pointsWide, pixelsWide),
+                              inPoints(least.height, pointsHigh, pixelsHigh));
+}
+
+bool WindowDisplay::fitToWindow()
+{
+    int width = 0;
+    int height = 0;
+    sdl_.GetWindowSizeInPixels(window_, &width, &height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    scaler_.emplace(width, height, placeFrame(width, height, aspect_));
+    windowPixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000);
+    drawnRows_.fill(std::nullopt);
+    changedAreas_.clear();
+    changedAreas_.push_back({0, 0, width, height}); // the borders too
+    presentWanted_ = true;
+    return renderer_ == nullptr || makeTexture();
 }
 
 bool WindowDisplay::makeTexture()
@@ -125,14 +178,15 @@ bool WindowDisplay::makeTexture()
     if (texture_ != nullptr) {
         sdl_.DestroyTexture(texture_);
     }
-    texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frameWidthPx,
-                                 frameHeightPx);
+    texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  scaler_->windowWidth(), scaler_->windowHeight());
     if (texture_ == nullptr) {
         return false;
     }
-    // Sharp pixels at every scale.
+    // The window's own pixels, copied one to one.
     sdl_.SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    drawnRows_.fill(std::nullopt);
+    changedAreas_.clear();
+    changedAreas_.push_back({0, 0, scaler_->windowWidth(), scaler_->windowHeight()});
     presentWanted_ = true;
     return true;
 }
@@ -150,10 +204,13 @@ void WindowDisplay::ringBell()
     if (restored_) {
         return;
     }
-    // The flash is drawn on the window's thread: an event wakes it wherever it waits.
+    // The flash is drawn on the window's thread: an event wakes it wherever it
+    // waits, SDL's wait by the event itself, the X11 side's by the descriptor.
     SDL_Event event{};
     event.type = bellEvent_;
     sdl_.PushEvent(&event);
+    const std::uint64_t one = 1;
+    static_cast<void>(write(wakeFd_, &one, sizeof one));
 }
 
 void WindowDisplay::pause(int durationMs) { wait(false, now() + std::chrono::milliseconds(durationMs)); }
@@ -185,6 +242,7 @@ void WindowDisplay::restore()
     if (window_ != nullptr) {
         sdl_.StopTextInput();
     }
+    x11_.reset(); // the window's end is the program's own from here on
     if (texture_ != nullptr) {
         sdl_.DestroyTexture(texture_);
     }
@@ -210,8 +268,14 @@ void WindowDisplay::wait(bool forKey, std::optional<Clock::time_point> deadline)
         if (deadline && now() >= *deadline) {
             return;
         }
-        SDL_Event event;
         const std::optional<int> timeout = timeoutMs(deadline);
+        if (x11_) {
+            x11_->waitForEvents(timeout, wakeFd_);
+            std::uint64_t wakes = 0;
+            static_cast<void>(read(wakeFd_, &wakes, sizeof wakes));
+            continue;
+        }
+        SDL_Event event;
         if (timeout ? sdl_.WaitEventTimeout(&event, *timeout) != 0 : sdl_.WaitEvent(&event) != 0) {
             handle(event);
         }
@@ -280,8 +344,9 @@ void WindowDisplay::draw()
         flashEnds_.reset();
     }
     const FrameLook look = lookAt(phaseNow(), current);
-    // Each run of changed text rows goes to the texture in one update.
+    // Each run of changed text rows is one area of the window, as far as its dots changed.
     int runStart = 0;
+    FrameScaler::Area dots{frameWidthPx, 0, 0, 0};
     for (int row = 1; row <= Console::rowCount + 1; ++row) {
         bool changed = false;
         if (row <= Console::rowCount) {
@@ -289,30 +354,80 @@ void WindowDisplay::draw()
             const RowLook wanted = rowLook(look, row);
             changed = drawn != wanted;
             if (changed) {
-                drawTextRow(font_, wanted, row, pixels_);
+                const auto [from, to] = redrawRow(wanted, row, !drawn.has_value());
+                dots.x0 = std::min(dots.x0, from);
+                dots.x1 = std::max(dots.x1, to);
                 drawn = wanted;
             }
         }
         if (changed && runStart == 0) {
             runStart = row;
         } else if (!changed && runStart != 0) {
-            const SDL_Rect rows{0, (runStart - 1) * cellHeightPx, frameWidthPx, (row - runStart) * cellHeightPx};
-            const auto first = static_cast<std::size_t>(rows.y) * static_cast<std::size_t>(frameWidthPx);
-            sdl_.UpdateTexture(texture_, &rows, pixels_.data() + first, framePitchBytes);
+            dots.y0 = (runStart - 1) * cellHeightPx;
+            dots.y1 = (row - 1) * cellHeightPx;
+            const FrameScaler::Area area = scaler_->showing(dots);
+            if (!area.empty()) {
+                scaler_->draw(pixels_, area, windowPixels_);
+                changedAreas_.push_back(area);
+            }
             counts_.rowsUploaded += row - runStart;
             runStart = 0;
-            presentWanted_ = true;
+            dots = {frameWidthPx, 0, 0, 0};
         }
+    }
+    if (!changedAreas_.empty()) {
+        presentWanted_ = true;
     }
     if (presentWanted_ && !minimized_) {
         present();
     }
 }
 
+std::pair<int, int> WindowDisplay::redrawRow(const RowLook& look, int row, bool whole)
+{
+    const auto first = static_cast<std::size_t>((row - 1) * cellHeightPx) * frameWidthPx;
+    const auto count = static_cast<std::size_t>(cellHeightPx) * frameWidthPx;
+    rowBefore_.assign(pixels_.begin() + static_cast<std::ptrdiff_t>(first),
+                      pixels_.begin() + static_cast<std::ptrdiff_t>(first + count));
+    drawTextRow(font_, look, row, pixels_);
+    if (whole) {
+        return {0, frameWidthPx};
+    }
+    // Only the dots that changed go on: a cursor's blink is one cell's worth.
+    int from = frameWidthPx;
+    int to = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rowBefore_[i] != pixels_[first + i]) {
+            const int column = static_cast<int>(i % frameWidthPx);
+            from = std::min(from, column);
+            to = std::max(to, column + 1);
+        }
+    }
+    return {from, to};
+}
+
 void WindowDisplay::present()
 {
     presentWanted_ = false;
     ++counts_.presents;
+    const int width = scaler_->windowWidth();
+    if (x11_ && renderer_ == nullptr) {
+        for (const FrameScaler::Area& area : changedAreas_) {
+            x11_->put(windowPixels_, width, area);
+        }
+        changedAreas_.clear();
+        // Sent, and not waited for: the server's answer would be a wake-up of its own.
+        x11_->flush();
+        return;
+    }
+    for (const FrameScaler::Area& area : changedAreas_) {
+        const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+        const std::size_t first = static_cast<std::size_t>(area.y0) * static_cast<std::size_t>(width) +
+                                  static_cast<std::size_t>(area.x0);
+        sdl_.UpdateTexture(texture_, &rect, windowPixels_.data() + first,
+                           width * static_cast<int>(sizeof(std::uint32_t)));
+    }
+    changedAreas_.clear();
     sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
     sdl_.RenderClear(renderer_);
     sdl_.RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -326,24 +441,36 @@ WindowDisplay::Picture WindowDisplay::readPicture()
     if (restored_) {
         return picture;
     }
+    if (renderer_ == nullptr) {
+        picture.width = scaler_->windowWidth();
+        picture.height = scaler_->windowHeight();
+        picture.pixels = windowPixels_;
+        return picture;
+    }
     sdl_.GetRendererOutputSize(renderer_, &picture.width, &picture.height);
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
     sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
     sdl_.RenderClear(renderer_);
     sdl_.RenderCopy(renderer_, texture_, nullptr, nullptr);
-    // The whole output, borders included: the read takes the viewport, which the
-    // logical size narrows to the screen.
-    sdl_.RenderSetLogicalSize(renderer_, 0, 0);
     sdl_.RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
-                         picture.width * static_cast<int>(sizeof(std::uint32_t)));
-    sdl_.RenderSetLogicalSize(renderer_, frameWidthPx, frameHeightPx);
-    sdl_.RenderSetIntegerScale(renderer_, SDL_TRUE);
+                          picture.width * static_cast<int>(sizeof(std::uint32_t)));
     sdl_.RenderPresent(renderer_);
     return picture;
 }
 
+void WindowDisplay::switchAspect()
+{
+    aspect_ = aspect_ == FrameAspect::square ? FrameAspect::fourByThree : FrameAspect::square;
+    setLeastSize();
+    fitToWindow();
+}
+
 void WindowDisplay::handle(const SDL_Event& event)
 {
+    // X's own events, which the X11 side's filter drops: no key of the console's.
+    if (event.type == SDL_SYSWMEVENT) {
+        return;
+    }
     const bool textFollowsKey = std::exchange(dropText_, false);
     switch (event.type) {
     case SDL_QUIT: endAtOnce();
@@ -358,7 +485,11 @@ void WindowDisplay::handle(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION: handleMouse(event); break;
     case SDL_RENDER_TARGETS_RESET: presentWanted_ = true; break;
-    case SDL_RENDER_DEVICE_RESET: makeTexture(); break;
+    case SDL_RENDER_DEVICE_RESET:
+        if (renderer_ != nullptr) {
+            makeTexture();
+        }
+        break;
     default:
         if (event.type == bellEvent_ && bellEvent_ != 0) {
             startFlash();
@@ -385,10 +516,10 @@ void WindowDisplay::handleWindowEvent(const SDL_Event& event)
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        // The renderer takes a new size at the next present.
+        changedAreas_.push_back({0, 0, scaler_->windowWidth(), scaler_->windowHeight()});
         presentWanted_ = true;
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: fitToWindow(); break;
     default: break;
     }
 }
@@ -408,16 +539,27 @@ void WindowDisplay::handleKey(const SDL_Event& event)
         }
         break;
     case KeyPress::Kind::paste: paste(false); break;
+    case KeyPress::Kind::switchAspect:
+        if (event.key.repeat == 0) {
+            switchAspect();
+        }
+        break;
     case KeyPress::Kind::none: break;
     }
 }
 
 void WindowDisplay::handleMouse(const SDL_Event& event)
 {
-    // The renderer has turned the pointer's position into the 720x400 screen's.
-    const auto cellAt = [](int x, int y) {
-        return std::pair{std::clamp(y / cellHeightPx + 1, 1, Console::rowCount),
-                         std::clamp(x / cellWidthPx + 1, 1, Console::columnCount)};
+    // The pointer's position is in SDL's points, which a desktop that scales its
+    // windows makes fewer than the window's pixels.
+    int pointsWide = 0;
+    int pointsHigh = 0;
+    sdl_.GetWindowSize(window_, &pointsWide, &pointsHigh);
+    const auto cellAt = [this, pointsWide, pointsHigh](int x, int y) {
+        const int pixelX = pointsWide > 0 ? x * scaler_->windowWidth() / pointsWide : x;
+        const int pixelY = pointsHigh > 0 ? y * scaler_->windowHeight() / pointsHigh : y;
+        return std::pair{std::clamp(scaler_->frameRowAt(pixelY) / cellHeightPx + 1, 1, Console::rowCount),
+                         std::clamp(scaler_->frameColumnAt(pixelX) / cellWidthPx + 1, 1, Console::columnCount)};
     };
     if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
         const auto [row, column] = cellAt(event.button.x, event.button.y);
@@ -475,9 +617,21 @@ void WindowDisplay::copySelection()
 
 void WindowDisplay::endAtOnce()
 {
-    // As a terminal's hang-up does: no farewell, no tones, nothing waited for.
+    // Closing the window is its hang-up, and ends the program as a SIGHUP does: the
+    // signal's handlers say the last words (a page on its way to the printer goes to
+    // the prints file), and the status is the signal's. No farewell, no tones.
     restore();
-    std::_Exit(0);
+    static_cast<void>(std::raise(SIGHUP));
+    // Here only when SIGHUP is ignored (nohup) or blocked: with its window gone the
+    // program ends all the same, as if it were not.
+    LastWords::say();
+    static_cast<void>(std::signal(SIGHUP, SIG_DFL));
+    sigset_t hangUp;
+    sigemptyset(&hangUp);
+    sigaddset(&hangUp, SIGHUP);
+    pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);
+    static_cast<void>(std::raise(SIGHUP));
+    std::_Exit(128 + SIGHUP);
 }
 
 void WindowDisplay::startFlash()

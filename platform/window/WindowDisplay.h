@@ -2,10 +2,13 @@
 
 #include "CellSelection.h"
 #include "ConsoleDevices.h"
+#include "FramePlacement.h"
+#include "FrameScaler.h"
 #include "PhaseClock.h"
 #include "ScreenFont.h"
 #include "SdlVideoFunctions.h"
 #include "TextFrame.h"
+#include "X11Window.h"
 
 #include <array>
 #include <atomic>
@@ -26,17 +29,19 @@ struct SDL_Renderer;
 struct SDL_Texture;
 
 // The console's screen in a window of its own on SDL2's video: the page in view as
-// the VGA drew it, 720x400 pixels at the largest whole scale the window allows,
-// centred on black. The pixels change only when a cell, the cursor, a blink phase,
-// the selection or the bell's flash does, and then only on the text rows concerned,
-// in one streaming texture that the renderer scales; between changes the window
-// sleeps in SDL's event wait. A refresh is drawn when the program next waits (for a
+// the VGA drew it, 720x400 dots placed in the window as FramePlacement.h says
+// (square dots at the largest whole scale, or the 4:3 shape), centred on black. The
+// pixels change only when a cell, the cursor, a blink phase, the selection or the
+// bell's flash does, and then only where its dots show: scaled here into the
+// window's pixels, and put on the X11 window directly or through SDL's renderer
+// as one streaming texture; between changes the window sleeps on the X connection
+// (or in SDL's event wait). A refresh is drawn when the program next waits (for a
 // key, in a pause) or ends, so that the steps of one change show as one frame.
 //
 // The window's events are handled here, on the thread that opened it: keys go to
 // the type-ahead, a drag with the left button selects and copies, Shift+Ins and the
-// middle button paste, Alt+Enter switches full screen, and closing the window ends
-// the program at once.
+// middle button paste, Alt+Enter switches full screen, Alt+A the screen's shape,
+// and closing the window ends the program at once, as a hang-up (SIGHUP) would.
 class WindowDisplay final : public Console::Display {
 public:
     using Clock = std::chrono::steady_clock;
@@ -50,6 +55,8 @@ public:
         std::function<Clock::time_point()> now;
         // The clock of the blink phases; `now` when none.
         std::function<Clock::time_point()> phaseNow;
+        // The screen's shape at the start; Alt+A switches it.
+        FrameAspect aspect = FrameAspect::square;
     };
 
     // SDL's video must have been started: the display takes it over and quits it
@@ -114,8 +121,12 @@ private:
     [[noreturn]] void endAtOnce();
     void startFlash();
     void draw();
+    std::pair<int, int> redrawRow(const RowLook& look, int row, bool whole); // the columns of dots changed
     void present();
+    void setLeastSize();
+    bool fitToWindow(); // the window's size taken anew: everything drawn again
     bool makeTexture();
+    void switchAspect();
     FrameLook lookAt(Clock::time_point phase, Clock::time_point current) const;
     bool cursorBlinks() const;
     std::optional<int> timeoutMs(std::optional<Clock::time_point> deadline) const;
@@ -127,9 +138,11 @@ private:
     Options options_;
     std::thread::id owner_;
     SDL_Window* window_ = nullptr;
+    std::unique_ptr<X11Window> x11_; // none: not on X11
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::uint32_t bellEvent_ = 0;
+    int wakeFd_ = -1; // an eventfd: a bell rung from another thread
     std::atomic<bool> restored_{false};
 
     Console::Page page_{};
@@ -143,7 +156,12 @@ private:
     bool minimized_ = false;
     bool dropText_ = false; // the text input that follows a key taken as a key
 
-    std::vector<std::uint32_t> pixels_; // what the texture holds, or is about to
+    FrameAspect aspect_ = FrameAspect::square;
+    std::optional<FrameScaler> scaler_;
+    std::vector<std::uint32_t> pixels_;       // the 720x400 frame
+    std::vector<std::uint32_t> rowBefore_;    // a text row's dots before it is drawn again
+    std::vector<std::uint32_t> windowPixels_; // the frame scaled into the window
+    std::vector<FrameScaler::Area> changedAreas_; // of windowPixels_, not yet shown
     std::array<std::optional<RowLook>, Console::rowCount> drawnRows_{};
     bool presentWanted_ = true;
     DrawCounts counts_;

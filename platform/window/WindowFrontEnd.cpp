@@ -37,7 +37,7 @@ bool isDesktop(std::string_view driver) { return driver == "x11" || driver == "w
 
 } // namespace
 
-std::optional<WindowDevices> openWindow(std::string& problem)
+std::optional<WindowDevices> openWindow(FrameAspect aspect, std::string& problem)
 {
     const bool driverChosen = isSet("SDL_VIDEODRIVER");
     // Not even a desktop's address: SDL need not be loaded, nor its Wayland probe
@@ -60,8 +60,18 @@ std::optional<WindowDevices> openWindow(std::string& problem)
     // guarded against a change from another thread.
     SdlLibrary::setHints(sdl->library);
     setVideoHints(*sdl);
+    // Only the desktop named: SDL would otherwise try Wayland too where the X display
+    // does not answer, and libwayland complains on standard error of a missing
+    // XDG_RUNTIME_DIR before the program can say what is wrong.
+    const char* onlyDesktop = nullptr; // the environment variable that names it
+    if (!driverChosen && isSet("DISPLAY") != isSet("WAYLAND_DISPLAY")) {
+        onlyDesktop = isSet("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
+        sdl->SetHint(SDL_HINT_VIDEODRIVER, isSet("DISPLAY") ? "x11" : "wayland");
+    }
     if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        problem = std::string("no display (") + sdl->GetError() + ")";
+        problem = onlyDesktop != nullptr
+                      ? std::string("no display (") + onlyDesktop + "=" + std::getenv(onlyDesktop) + " does not answer)"
+                      : std::string("no display (") + sdl->GetError() + ")";
         return std::nullopt;
     }
     const char* driver = sdl->GetCurrentVideoDriver();
@@ -72,6 +82,7 @@ std::optional<WindowDevices> openWindow(std::string& problem)
     }
     WindowDisplay::Options options;
     options.beep = [] { Tone::play(bellFrequencyHz, bellDurationTicks); };
+    options.aspect = aspect;
     std::unique_ptr<WindowDisplay> display = WindowDisplay::open(*sdl, std::move(font.font), std::move(options), problem);
     if (!display) { // it has quit the video on its way out
         problem = "no window (" + problem + ")";

@@ -122,6 +122,10 @@ KeyPress keyPressOf(const SDL_Keysym& keysym)
     if (code == SDLK_INSERT && held.shift && !held.ctrl && !held.alt) {
         return {Kind::paste, {}};
     }
+    // The left Alt alone: AltGr with A types a character on many layouts.
+    if (code == SDLK_a && held.alt && !held.ctrl && !held.shift) {
+        return {Kind::switchAspect, {}};
+    }
     if (const auto keypad = keypadPress(code, held, (keysym.mod & KMOD_NUM) != 0)) {
         return *keypad;
     }

@@ -14,6 +14,7 @@ struct KeyPress {
         key,              // `key`; text input that comes with it is not typed again
         toggleFullScreen, // Alt+Enter
         paste,            // Shift+Ins: the clipboard, typed
+        switchAspect,     // Alt+A: square dots or the 4:3 shape
         none,             // no key of the console's, and no text either
     };
     Kind kind = Kind::none;

@@ -38,7 +38,8 @@ TEST(Options, TheHelpNamesEveryOption)
 {
     const auto result = run({"--help"}, "");
     ASSERT_TRUE(endedNormally(result));
-    for (const char* option : {"-h, --help", "-V, --version", "-q, --quiet", "--window", "--tape FILE", "  --  "}) {
+    for (const char* option : {"-h, --help", "-V, --version", "-q, --quiet", "--window", "--aspect SHAPE", "--tape FILE",
+                               "  --  "}) {
         EXPECT_NE(result.output.find(option), std::string::npos) << option;
     }
 }
@@ -52,7 +53,8 @@ struct Refused {
 TEST(Options, AWrongOptionIsRefusedWithAHint)
 {
     for (const Refused& wrong : {Refused{{"--bogus"}, "--bogus"}, Refused{{"-q", "--tap=x"}, "--tap"},
-                                 Refused{{"--tape"}, "--tape"}, Refused{{"--quiet=yes"}, "--quiet"}}) {
+                                 Refused{{"--tape"}, "--tape"}, Refused{{"--quiet=yes"}, "--quiet"},
+                                 Refused{{"--aspect", "16:9"}, "16:9"}, Refused{{"--aspect=4:3x"}, "--aspect"}}) {
         const auto result = run(wrong.arguments, "12*3\n");
         EXPECT_TRUE(result.exited) << wrong.named;
         EXPECT_EQ(result.exitStatus, 2) << wrong.named;

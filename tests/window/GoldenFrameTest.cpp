@@ -151,13 +151,20 @@ TEST_F(GoldenFrameTest, ScalesByWholeStepsCentredOnBlack)
     run();
 }
 
-TEST_F(GoldenFrameTest, BellFromAnotherThreadFlashesTheScreenBriefly)
+TEST_F(GoldenFrameTest, BellFromAnotherThreadFlashesTheScreenInThePalettesComplements)
 {
     steps().then([this] {
         const Console::Page& page = Console::screen().shown();
+        // Each of the palette's colours becomes its complement there (15 - i), and
+        // nothing outside the palette shows.
         ReferenceFrame::Picture flashed = expectedFrame(page, Look{CursorShape::underline, true, true});
         for (std::uint32_t& pixel : flashed.pixels) {
-            pixel ^= 0x00FFFFFF;
+            int number = 0;
+            while (number < 16 && ReferenceFrame::colour(number) != pixel) {
+                ++number;
+            }
+            ASSERT_LT(number, 16) << "the tests' own frame has only the palette's colours";
+            pixel = ReferenceFrame::colour(15 - number);
         }
         std::thread([this] { display->ringBell(); }).join();
         display->takeEvents();

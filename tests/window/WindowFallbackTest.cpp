@@ -24,7 +24,7 @@ std::map<std::string, std::optional<std::string>> withoutDisplay()
 
 struct Missing {
     const char* what;
-    std::map<std::string, std::string> environment;
+    std::map<std::string, std::optional<std::string>> environment;
     const char* named; // what the message must say
 };
 
@@ -37,6 +37,10 @@ TEST(WindowFallback, WithoutATerminalEitherItSaysWhyAndEndsWithStatus2)
              Missing{"no display named", {}, "no display"},
              Missing{"a display that does not answer", {{"DISPLAY", noServer}, {"XDG_RUNTIME_DIR", runtime.path()}},
                      "no display"},
+             // Nor a line of a library's (libwayland's, of the missing XDG_RUNTIME_DIR) before the program's own.
+             Missing{"a display that does not answer, no runtime directory",
+                     {{"DISPLAY", noServer}, {"XDG_RUNTIME_DIR", std::nullopt}},
+                     "DISPLAY=/nonexistent/X:0 does not answer"},
              Missing{"no SDL2", {{"DISPLAY", noServer}, {"TALLYREX_SDL2_LIBRARY", "libSDL2-missing.so.0"}}, "SDL2"},
              Missing{"no font", {{"DISPLAY", noServer}, {"TALLYREX_FONTS", "/nonexistent/font.psf.gz"}}, "font"}}) {
         Session session;

@@ -5,6 +5,7 @@
 #include "KeyTable.h"
 #include "ScreenText.h"
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,8 @@ const std::vector<KeyCase> keyCases{
     {"keypad times", SDLK_KP_MULTIPLY, KMOD_NONE, "*", "*"},
     {"keypad divide", SDLK_KP_DIVIDE, KMOD_NUM, "/", "/"},
     {"Alt+Enter switches full screen, no key", SDLK_RETURN, KMOD_LALT, nullptr, ""},
+    {"Alt+A switches the screen's shape, no key", SDLK_a, KMOD_LALT, "a", ""},
+    {"AltGr+A types its character", SDLK_a, KMOD_RALT, "\xC3\xA6", "\x91"},
     {"a modifier alone", SDLK_LSHIFT, KMOD_LSHIFT, nullptr, ""},
 };
 
@@ -119,8 +122,8 @@ TEST_F(WindowKeysTest, EveryKeyOfTheEditingTable)
             pushTextInput(key.text);
         }
         EXPECT_EQ(typedKeys(), expectedKeys(key.expected)) << key.name;
-        if (key.code == SDLK_RETURN && (key.modifiers & KMOD_ALT) != 0) {
-            // Back out of full screen.
+        if ((key.code == SDLK_RETURN || key.code == SDLK_a) && (key.modifiers & KMOD_LALT) != 0) {
+            // Back out of full screen, or to square dots.
             pushKey(key.code, key.modifiers);
             display->takeEvents();
         }
@@ -198,18 +201,25 @@ TEST_F(WindowKeysTest, CtrlBreakEndsTheProgramAfterAKey)
     EXPECT_EQ(display->window(), nullptr) << "the window has closed";
 }
 
-TEST_F(WindowKeysTest, ClosingTheWindowEndsTheProgramAtOnce)
+// As a hang-up ends it, even where SIGHUP is ignored (nohup): the window is gone.
+TEST_F(WindowKeysTest, ClosingTheWindowEndsTheProgramAsAHangUp)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            testSdl().video.PushEvent(&quit);
-            keyboard->nextKey();
-            std::exit(3); // never reached
-        },
-        testing::ExitedWithCode(0), "");
+    for (const bool hangUpIgnored : {false, true}) {
+        EXPECT_EXIT(
+            {
+                if (hangUpIgnored) {
+                    static_cast<void>(std::signal(SIGHUP, SIG_IGN));
+                }
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                testSdl().video.PushEvent(&quit);
+                keyboard->nextKey();
+                std::exit(3); // never reached
+            },
+            testing::KilledBySignal(SIGHUP), "")
+            << (hangUpIgnored ? "SIGHUP ignored" : "");
+    }
 }
 
 TEST_F(WindowKeysTest, ShiftInsPastesTheClipboardByThePasteRules)

@@ -133,7 +133,13 @@ XvfbServer::XvfbServer(int width, int height)
     display_ = ":" + number.substr(0, number.find('\n'));
 }
 
-XvfbServer::~XvfbServer() { stop(pid_); }
+XvfbServer::~XvfbServer() { end(); }
+
+void XvfbServer::end()
+{
+    stop(pid_);
+    pid_ = -1;
+}
 
 XvfbServer::Run XvfbServer::run(const std::vector<std::string>& argv) const
 {

@@ -25,6 +25,8 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool running() const { return pid_ > 0 && !display_.empty(); }
+    // Ends the server now, as a desktop session's end does, with every client on it.
+    void end();
     const std::string& display() const { return display_; } // ":N"
 
     struct Run {
@@ -51,8 +53,10 @@ public:
     Started(const Started&) = delete;
     Started& operator=(const Started&) = delete;
 
-    // Its exit status once it has ended within the time; none otherwise.
+    // Its exit status once it has ended within the time (128 + the signal that
+    // ended it); none otherwise.
     std::optional<int> awaitExit(std::chrono::milliseconds within);
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
