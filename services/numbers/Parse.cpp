@@ -4,7 +4,6 @@
 #include "ErrorTrap.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -96,7 +95,8 @@ constexpr auto fivePowers = [] {
 }();
 
 // 2^power, exactly, for a power within the normal range.
-double twoToThe(int power) { return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + power) << 52); }
+// __builtin_bit_cast: std::bit_cast is missing from older libc++ (the web build's).
+double twoToThe(int power) { return __builtin_bit_cast(double, static_cast<std::uint64_t>(1023 + power) << 52); }
 
 // mantissa * 10^scale for a mantissa below 10^18 and a scale from 0 to 27, the nearest
 // binary64. mantissa * 5^scale is exact in 128 bits and rounds once as it becomes a
