@@ -1,12 +1,15 @@
 // Writes the frame the native renderer makes of the calculator after a key script, as a
 // binary PPM of 720x400 pixels: the browser tests compare the page's canvas with it.
 //
-//   web_golden_frame [--at-print] [--cursor on|off] [--blink on|off] [--select R1,C1,R2,C2] KEYS OUT.ppm
+//   web_golden_frame [--at-print] [--cursor on|off] [--blink on|off] [--select R1,C1,R2,C2] [--text FILE]
+//                    KEYS OUT.ppm
 //
 // KEYS is written as the native tests write keys ("12*3{Enter}", "{Ins}"). The frame is the
 // screen as it stands when the calculator asks for the key after the script, with the cursor
 // the calculator asked for; with --at-print, the screen while the first print is being made
 // (the "Printing!" notice up, no cursor). --cursor and --blink choose the blink phases.
+// --text writes the page as text, as it is printed, or with --select the selected cells as
+// they are copied.
 
 #include "Calculator.h"
 #include "CalculatorState.h"
@@ -15,6 +18,7 @@
 #include "ErrorTrap.h"
 #include "HeadlessDevices.h"
 #include "KeyScript.h"
+#include "PageText.h"
 #include "ScreenFont.h"
 #include "TextFrame.h"
 #include "ToneClock.h"
@@ -40,6 +44,7 @@ struct Options {
     bool cursorPhaseOn = true;
     bool blinkPhaseOn = true;
     std::optional<CellSelection> selection;
+    std::string textPath;
     std::string keys;
     std::string outputPath;
 };
@@ -146,6 +151,8 @@ std::optional<Options> optionsFrom(int argc, char** argv)
             if (!options.selection) {
                 return std::nullopt;
             }
+        } else if (argument == "--text" && hasValue) {
+            options.textPath = argv[++i];
         } else {
             plain.emplace_back(argument);
         }
@@ -156,6 +163,13 @@ std::optional<Options> optionsFrom(int argc, char** argv)
     options.keys = plain[0];
     options.outputPath = plain[1];
     return options;
+}
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out.flush());
 }
 
 bool writePpm(const std::string& path, const std::vector<std::uint32_t>& frame)
@@ -177,7 +191,7 @@ int main(int argc, char** argv)
     const std::optional<Options> options = optionsFrom(argc, argv);
     if (!options) {
         std::cerr << "usage: web_golden_frame [--at-print] [--cursor on|off] [--blink on|off] "
-                     "[--select R1,C1,R2,C2] KEYS OUT.ppm\n";
+                     "[--select R1,C1,R2,C2] [--text FILE] KEYS OUT.ppm\n";
         return 2;
     }
     const ScreenFontLoad fontLoad = loadScreenFont();
@@ -223,6 +237,13 @@ int main(int argc, char** argv)
     if (!writePpm(options->outputPath, frame)) {
         std::cerr << "web_golden_frame: cannot write " << options->outputPath << '\n';
         return 1;
+    }
+    if (!options->textPath.empty()) {
+        const std::string text = options->selection ? selectedText(*moment.page, *options->selection) : pageText(*moment.page);
+        if (!writeText(options->textPath, text)) {
+            std::cerr << "web_golden_frame: cannot write " << options->textPath << '\n';
+            return 1;
+        }
     }
     return 0;
 }
