@@ -298,10 +298,17 @@ class Chromium:
 
     # --- pages -------------------------------------------------------------------------------
 
-    def new_page(self, width=720, height=400, dpr=1, url="about:blank"):
-        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+    def new_page(self, width=720, height=400, dpr=1, url="about:blank", own_context=False):
+        """A tab; with own_context, in a window of a fresh browser context: no cache, storage or
+        service worker shared with any other page, as a first visit."""
+        where = {}
+        context = None
+        if own_context:
+            context = self.call("Target.createBrowserContext")["browserContextId"]
+            where = {"browserContextId": context, "newWindow": True}
+        target = self.call("Target.createTarget", dict(where, url="about:blank"))["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        page = Page(self, target, session)
+        page = Page(self, target, session, context)
         page.setup(width, height, dpr)
         if url != "about:blank":
             page.navigate(url)
@@ -319,10 +326,12 @@ class EvaluationError(Exception):
 
 
 class Page:
-    def __init__(self, browser, target_id, session_id):
+    def __init__(self, browser, target_id, session_id, context_id=None):
         self.browser = browser
         self.target_id = target_id
         self.session_id = session_id
+        self.context_id = context_id
+        self._cover = None
 
     def call(self, method, params=None, timeout=DEFAULT_TIMEOUT_S):
         return self.browser.call(method, params, self.session_id, timeout)
@@ -512,11 +521,38 @@ class Page:
     def read_clipboard(self):
         return self.evaluate("navigator.clipboard.readText()", await_promise=True, user_gesture=True)
 
+    # --- visibility ---------------------------------------------------------------------------
+
+    def hide(self):
+        """The tab hidden as behind another one: a blank tab opened in front of it in its window."""
+        # Emulated focus keeps a page visible whatever covers it.
+        self.call("Emulation.setFocusEmulationEnabled", {"enabled": False})
+        if self._cover is None:
+            where = {"browserContextId": self.context_id} if self.context_id else {}
+            self._cover = self.browser.call("Target.createTarget", dict(where, url="about:blank"))["targetId"]
+        self.wait_for("document.visibilityState === 'hidden'", what="the tab hidden")
+
+    def show(self):
+        if self._cover is not None:
+            self.browser.call("Target.closeTarget", {"targetId": self._cover})
+            self._cover = None
+        self.browser.call("Target.activateTarget", {"targetId": self.target_id})
+        self.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        self.wait_for("document.visibilityState === 'visible'", what="the tab shown")
+
     def close(self):
-        try:
-            self.browser.call("Target.closeTarget", {"targetId": self.target_id})
-        except ProtocolError:
-            pass
+        for target in (self._cover, self.target_id):
+            if target is None:
+                continue
+            try:
+                self.browser.call("Target.closeTarget", {"targetId": target})
+            except ProtocolError:
+                pass
+        if self.context_id:
+            try:
+                self.browser.call("Target.disposeBrowserContext", {"browserContextId": self.context_id})
+            except ProtocolError:
+                pass
 
 
 # --- keys as text ----------------------------------------------------------------------------
