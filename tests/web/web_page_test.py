@@ -302,13 +302,14 @@ class Touch(PageTest):
 
     def test_keypad_by_touch(self):
         self.assertTrue(self.page.evaluate("!!document.querySelector('#keypad')"))
-        for key in "12*3" + "\n":
-            data_key = "Enter" if key == "\n" else key
-            self.page.tap(f"#keypad button[data-key='{data_key}']")
-        self.page.wait_for(
-            "(() => { const k = document.getElementById('keypad'); return k.getClientRects().length > 0; })()",
-            what="the keypad shown after a touch",
-        )
+        shown = "document.getElementById('keypad').getClientRects().length > 0"
+        if not self.page.evaluate(shown):
+            # Not taken for a touch screen at once: the first touch shows it.
+            x, y, _, _ = self.page.element_centre("#screen")
+            self.page.touch(x, y)
+            self.page.wait_for(shown, what="the keypad shown after a touch")
+        for key in ("1", "2", "*", "3", "Enter"):
+            self.page.tap(f"#keypad button[data-key='{key}']")
         self.expect_screen("12*3{Enter}", cursor_phases=("on",), what="typed by touch")
         for key in ("9", "Backspace", "7", "/", "8", "Enter"):
             self.page.tap(f"#keypad button[data-key='{key}']")
@@ -328,7 +329,11 @@ class Tones(PageTest):
         lines = ["/5", "5/0", "/5", "5/0"]
         expected = tones_reference.native_tones(lines)
         rendered = self.page.evaluate(
-            f"window.tallyrex.renderTones({json.dumps(lines)}).then(s => btoa(String.fromCharCode(...new Uint8Array(s.buffer))))",
+            f"window.tallyrex.renderTones({json.dumps(lines)}).then(samples => {{"
+            " const bytes = new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength); let text = '';"
+            " for (let i = 0; i < bytes.length; i += 0x8000)"
+            " text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));"
+            " return btoa(text); }})",
             await_promise=True,
             timeout=60,
         )
