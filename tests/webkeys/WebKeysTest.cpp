@@ -57,6 +57,8 @@ TEST(WebKeys, MapsTheBrowsersKeysToTheConsoles)
         {"Escape", keyEvent("Escape", "Escape"), key(Console::namedKey(KeyName::esc))},
         {"F1", keyEvent("F1", "F1"), key(Console::functionKey(1))},
         {"Shift+F12", keyEvent("F12", "F12", true), key(Console::functionKey(12, {true, false, false}))},
+        {"F6 alone is left to the browser", keyEvent("F6", "F6"), none()},
+        {"Ctrl+F6 is the console's", keyEvent("F6", "F6", false, true), key(Console::functionKey(6, {false, true, false}))},
         {"F13 is none of the console's", keyEvent("F13", "F13"), none()},
         {"Ctrl+Pause is Break", keyEvent("Pause", "Cancel", false, true), key(Console::namedKey(KeyName::breakKey))},
         {"Pause alone", keyEvent("Pause", "Pause"), none()},
