@@ -10,6 +10,8 @@ using Console::KeyName;
 using Console::Modifiers;
 using Kind = WebKeyPress::Kind;
 
+constexpr int browsersWayOut = 6; // F6
+
 WebKeyPress pressed(Key key) { return {Kind::key, key}; }
 WebKeyPress nothing() { return {Kind::none, {}}; }
 
@@ -172,6 +174,11 @@ WebKeyPress webKeyPressOf(const WebKeyEvent& event)
         return pressed(Console::namedKey(*name, held));
     }
     if (const auto number = functionNumberOf(event.code)) {
+        // F6 alone, which the console passes over, stays the browser's way out of
+        // the page's screen to its address bar: the keyboard is never trapped.
+        if (*number == browsersWayOut && !held.shift && !ctrl && !alt) {
+            return nothing();
+        }
         return pressed(Console::functionKey(*number, held));
     }
     if (event.code == "Pause" || event.key == "Cancel") {

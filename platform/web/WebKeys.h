@@ -34,7 +34,8 @@ struct WebKeyPress {
     friend bool operator==(const WebKeyPress&, const WebKeyPress&) = default;
 };
 
-// The keypad follows what the system made of NumLock: a digit or the decimal point
+// F6 alone is left to the browser (the console passes it over), so that the keyboard
+// can always leave the screen. The keypad follows what the system made of NumLock: a digit or the decimal point
 // in `key` types it, an editing key's name is that key. Alt with a key is the
 // console's Alt only without AltGr.
 WebKeyPress webKeyPressOf(const WebKeyEvent& event);

@@ -25,6 +25,7 @@
   frame.height = frameHeight;
   const frameContext = frame.getContext('2d', { alpha: false });
   let scale = 1;
+  let fittedRatio = 1;
 
   let running = false; // the program is there to take calls
   let wakeUp = null;   // the sleeping program's, while it sleeps
@@ -71,6 +72,7 @@
   // whole device pixels so that every frame pixel stays sharp.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
+    fittedRatio = ratio;
     const width = stage.clientWidth * ratio;
     const height = stage.clientHeight * ratio;
     scale = Math.max(1, Math.min(Math.floor(width / frameWidth), Math.floor(height / frameHeight)));
@@ -130,6 +132,10 @@
       }
     },
     putRows(heap, pixels, first, count) {
+      // Some ways of changing the ratio (a browser's own emulation) tell no one.
+      if ((window.devicePixelRatio || 1) !== fittedRatio) {
+        fit();
+      }
       const rowBytes = frameWidth * 16 * 4;
       const bytes = new Uint8ClampedArray(heap.buffer, pixels + first * rowBytes, count * rowBytes);
       frameContext.putImageData(new ImageData(bytes, frameWidth, count * 16), 0, first * 16);
@@ -328,6 +334,15 @@
     wake();
   });
   window.addEventListener('resize', fit);
+  // A change of the device pixel ratio (zoom, another monitor) need not resize the window.
+  function watchRatio() {
+    const ratio = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    ratio.addEventListener('change', () => {
+      fit();
+      watchRatio();
+    }, { once: true });
+  }
+  watchRatio();
 
   // The touch keypad types as the keys would.
   const keypad = document.getElementById('keypad');
