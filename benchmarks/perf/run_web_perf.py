@@ -240,7 +240,9 @@ def main():
         echoes = echo_frames(page, list("1234567890" * 2))
         latencies = sorted(ms for ms, _ in echoes)
         frames_begun = [frames for _, frames in echoes]
-        say(f"Echo of a digit on the canvas: median {statistics.median(latencies):.1f} ms, worst {latencies[-1]:.1f} ms; "
+        # The first key also starts the page's audio, as browsers allow only after a gesture.
+        say(f"Echo of a digit on the canvas: median {statistics.median(latencies):.1f} ms, worst {latencies[-1]:.1f} ms, "
+            f"the first key {echoes[0][0]:.1f} ms; "
             f"animation frames begun from the key to the echo: at most {max(frames_begun)} "
             f"(target at most 1: within one frame){'' if max(frames_begun) <= 1 else '  OVER THE TARGET'}")
 
