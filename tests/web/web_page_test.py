@@ -81,9 +81,9 @@ def golden_program():
 _golden_cache = {}
 
 
-def golden(keys, at_print=False, cursor="on", blink="on", select=None):
+def golden(keys, at_print=False, cursor="on", blink="on", select=None, at_end=False):
     """(frame, text): the native renderer's frame after the keys, and the page's text (or the selection's)."""
-    key = (keys, at_print, cursor, blink, select)
+    key = (keys, at_print, cursor, blink, select, at_end)
     if key not in _golden_cache:
         with tempfile.TemporaryDirectory(prefix="tallyrex-golden-") as directory:
             picture = os.path.join(directory, "frame.ppm")
@@ -91,6 +91,8 @@ def golden(keys, at_print=False, cursor="on", blink="on", select=None):
             command = [golden_program(), "--cursor", cursor, "--blink", blink, "--text", text]
             if at_print:
                 command.append("--at-print")
+            if at_end:
+                command.append("--at-end")
             if select:
                 command += ["--select", ",".join(str(number) for number in select)]
             subprocess.run(command + [keys, picture], check=True)
@@ -161,10 +163,11 @@ class PageTest(unittest.TestCase):
             self.fail(f"{what}: the canvas never showed the expected frame; last seen: "
                       f"{frames.difference(actual, expected)} (pictures in {directory})")
 
-    def expect_screen(self, keys, cursor_phases=("on", "off"), blink_phases=("on",), at_print=False, what=""):
+    def expect_screen(self, keys, cursor_phases=("on", "off"), blink_phases=("on",), at_print=False, at_end=False,
+                      what=""):
         for cursor in cursor_phases:
             for blink in blink_phases:
-                frame, _ = golden(keys, at_print=at_print, cursor=cursor, blink=blink)
+                frame, _ = golden(keys, at_print=at_print, cursor=cursor, blink=blink, at_end=at_end)
                 self.expect_canvas(frame, f"{what or keys} cursor {cursor} blink {blink}")
 
     def tape_in_storage(self):
@@ -194,6 +197,17 @@ class GoldenFrames(PageTest):
             typed += step
             self.expect_screen(typed, what=f"after {typed}")
 
+    def test_editing_keys_in_their_browser_forms(self):
+        # The browser's Ctrl+letters against the console's control bytes: each key changes the line.
+        self.page.type("123+456{Ctrl+B}7{Ctrl+K}{Del}{Ctrl+F}{Ctrl+R}8")
+        self.expect_screen("123+456{^B}7{^K}{Del}{^F}{^R}8", what="insert mode from Ctrl+R")
+        self.page.type("{Ctrl+E}{F1}{Backspace}{Ctrl+Left}{Tab}")
+        self.expect_screen("123+456{^B}7{^K}{Del}{^F}{^R}8{^E}{F1}{Backspace}{Ctrl+Left}{Tab}",
+                           what="after Ctrl+E, F1, Backspace, Ctrl+Left and Tab")
+        self.page.type("{Ctrl+U}5{Ctrl+Enter}")
+        self.expect_screen("123+456{^B}7{^K}{Del}{^F}{^R}8{^E}{F1}{Backspace}{Ctrl+Left}{Tab}{^U}5{^J}",
+                           what="after Ctrl+U and Ctrl+Enter")
+
     def test_printing_notice_in_both_blink_phases(self):
         self.page.evaluate(
             "window.print = () => __tallyrexTest.prints.push(document.getElementById('print-page').textContent)"
@@ -207,6 +221,38 @@ class GoldenFrames(PageTest):
         self.assertEqual(page_lines(prints[0]), page_lines(page_text))
         # Then the prompt again, where the notice was.
         self.expect_screen("/{Enter}", what="after printing")
+
+class Ending(PageTest):
+    def test_farewell_then_start_again(self):
+        self.page.type("12*3{Enter}{Enter}{Enter}")
+        self.expect_screen("12*3{Enter}{Enter}{Enter}", cursor_phases=("on",), at_end=True, what="the farewell")
+        self.page.wait_for("window.tallyrex.ended === true", what="the end told")
+        self.page.wait_for("document.getElementById('restart').getClientRects().length > 0", what="the restart button")
+        x, y, _, _ = self.page.element_centre("#restart")
+        self.page.mouse("mousePressed", x, y)
+        self.page.mouse("mouseReleased", x, y, buttons=0)
+        self.page.wait_for("window.tallyrex && window.tallyrex.ready && !window.tallyrex.ended", what="a new run")
+        self.expect_screen("", what="the start again")
+        self.assertEqual(tape_lines(self.tape_in_storage()), native_tape_lines(["12*3"]))
+        self.assertEqual(sum(1 for line in self.tape_in_storage().split("\n") if line.startswith("# 2")), 2,
+                         "a note of each run's start")
+
+    def test_ctrl_c_breaks_when_nothing_is_selected(self):
+        self.page.type("12{Ctrl+C}")
+        self.expect_screen("12{^C}", what="the break")
+        self.assertFalse(self.page.evaluate("window.tallyrex.ended"))
+        # Keys typed during the notice's pause are dropped, as a keyboard's type-ahead is: one
+        # key after another until the program has taken one.
+        for _ in range(40):
+            self.page.type("x")
+            try:
+                self.page.wait_for("window.tallyrex.ended === true", timeout=0.5)
+                break
+            except TimeoutError:
+                pass
+        self.assertTrue(self.page.evaluate("window.tallyrex.ended"), "the end told after a key")
+        self.expect_screen("12{^C}x", cursor_phases=("on",), at_end=True, what="after the key")
+
 
 CANVAS_SIZES = (
     "(() => { const c = document.getElementById('screen'); const r = c.getBoundingClientRect();"

@@ -1,13 +1,14 @@
 // Writes the frame the native renderer makes of the calculator after a key script, as a
 // binary PPM of 720x400 pixels: the browser tests compare the page's canvas with it.
 //
-//   web_golden_frame [--at-print] [--cursor on|off] [--blink on|off] [--select R1,C1,R2,C2] [--text FILE]
+//   web_golden_frame [--at-print|--at-end] [--cursor on|off] [--blink on|off] [--select R1,C1,R2,C2] [--text FILE]
 //                    KEYS OUT.ppm
 //
 // KEYS is written as the native tests write keys ("12*3{Enter}", "{Ins}"). The frame is the
 // screen as it stands when the calculator asks for the key after the script, with the cursor
 // the calculator asked for; with --at-print, the screen while the first print is being made
-// (the "Printing!" notice up, no cursor). --cursor and --blink choose the blink phases.
+// (the "Printing!" notice up, no cursor); with --at-end, the screen the calculator leaves when it
+// has ended (the keys must end it). --cursor and --blink choose the blink phases.
 // --text writes the page as text, as it is printed, or with --select the selected cells as
 // they are copied.
 
@@ -41,6 +42,7 @@ namespace {
 
 struct Options {
     bool atPrint = false;
+    bool atEnd = false;
     bool cursorPhaseOn = true;
     bool blinkPhaseOn = true;
     std::optional<CellSelection> selection;
@@ -57,6 +59,7 @@ struct Moment {
 
 Moment moment;
 bool wantPrintMoment = false;
+bool wantEndMoment = false;
 
 void takeMoment(Console::CursorShape cursor)
 {
@@ -88,9 +91,10 @@ public:
     Console::Key nextKey() override
     {
         if (keys_.empty()) {
-            if (!wantPrintMoment) {
+            if (!wantPrintMoment && !wantEndMoment) {
                 takeMoment(display_.cursorShape);
             }
+            ranOut_ = true;
             return Console::namedKey(Console::KeyName::endOfInput);
         }
         const Console::Key key = keys_.front();
@@ -100,7 +104,11 @@ public:
 
     void discardTypeAhead() override {}
 
+    // The calculator asked for more keys than the script has.
+    bool ranOut() const { return ranOut_; }
+
 private:
+    bool ranOut_ = false;
     const Console::HeadlessDisplay& display_;
     std::deque<Console::Key> keys_;
 };
@@ -138,6 +146,8 @@ std::optional<Options> optionsFrom(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (argument == "--at-print") {
             options.atPrint = true;
+        } else if (argument == "--at-end") {
+            options.atEnd = true;
         } else if (argument == "--cursor" && hasValue) {
             if (!phase(argv[++i], options.cursorPhaseOn)) {
                 return std::nullopt;
@@ -190,7 +200,7 @@ int main(int argc, char** argv)
 {
     const std::optional<Options> options = optionsFrom(argc, argv);
     if (!options) {
-        std::cerr << "usage: web_golden_frame [--at-print] [--cursor on|off] [--blink on|off] "
+        std::cerr << "usage: web_golden_frame [--at-print|--at-end] [--cursor on|off] [--blink on|off] "
                      "[--select R1,C1,R2,C2] [--text FILE] KEYS OUT.ppm\n";
         return 2;
     }
@@ -206,6 +216,7 @@ int main(int argc, char** argv)
         return 2; // the key script named a key there is none of: said above
     }
     wantPrintMoment = options->atPrint;
+    wantEndMoment = options->atEnd;
     ErrorTrap::reset();
     Console::reset();
     Console::attach(headless, keyboard, false);
@@ -218,8 +229,11 @@ int main(int argc, char** argv)
     } catch (const Console::ProgramEnd&) {
     }
     usePrintScreen(nullptr);
+    if (wantEndMoment && !keyboard.ranOut()) {
+        takeMoment(Console::CursorShape::hidden);
+    }
     if (!moment.page) {
-        std::cerr << "web_golden_frame: the calculator ended before the moment asked for\n";
+        std::cerr << "web_golden_frame: the moment asked for never came (the calculator ended first, or the keys ran out)\n";
         return 1;
     }
 
