@@ -285,6 +285,29 @@ class HiDpi(PageTest):
         self.expect_canvas(frame, "start at 719x400 dpr 2")
 
 
+class Accessibility(PageTest):
+    def test_tape_lines_and_total_in_live_regions(self):
+        self.page.type(TAPE_KEYS)
+        _, page_text = golden(TAPE_KEYS)
+        lines = page_lines(page_text)
+        # Columns 30 to 64: the tape's text, result and total, the panel beside them left out.
+        tape = [line[29:64].strip() for line in lines if line.lstrip().startswith("Calculation:")]
+        prompt = next(number for number, line in enumerate(lines) if "Next Calculation:" in line)
+        total = lines[prompt + 1][29:64].strip()
+        self.assertEqual(len(tape), 5)
+        self.page.wait_for("document.querySelectorAll('#tape-log > *').length === 5", what="five lines in the log")
+        self.assertEqual(self.page.evaluate("[...document.querySelectorAll('#tape-log > *')].map(e => e.textContent)"),
+                         tape)
+        self.page.wait_for(f"document.getElementById('total').textContent.trim() === {json.dumps(total)}",
+                           what=f"the total {total}")
+        roles = self.page.evaluate(
+            "['tape-log', 'total'].map(id => document.getElementById(id).getAttribute('aria-live'))"
+            ".concat([document.getElementById('screen').getAttribute('role'),"
+            " !!document.getElementById('screen').getAttribute('aria-label')])"
+        )
+        self.assertEqual(roles, ["polite", "polite", "img", True])
+
+
 class Storage(PageTest):
     def test_tape_kept_across_a_reload(self):
         self.page.type("12*3{Enter}7/8{Enter}")
