@@ -180,6 +180,10 @@ void WebDisplay::draw()
 
 bool WebDisplay::keyDown(const WebKeyEvent& event)
 {
+    // After the end the keys are the page's again (Tab to its buttons, Enter on them).
+    if (restored_) {
+        return false;
+    }
     const WebKeyPress press = webKeyPressOf(event);
     switch (press.kind) {
     case WebKeyPress::Kind::text: type(keysOfTypedText(event.key)); return true;
