@@ -391,13 +391,13 @@ class Page:
             raise EvaluationError(f"{expression[:200]}: {text}")
         return result.get("result", {}).get("value")
 
-    def wait_for(self, expression, timeout=DEFAULT_TIMEOUT_S, what=None):
-        """Polls the expression until it is truthy; returns its value."""
+    def wait_for(self, expression, timeout=DEFAULT_TIMEOUT_S, what=None, await_promise=False):
+        """Polls the expression until it is truthy (a promise's result, with await_promise); returns its value."""
         deadline = time.monotonic() + timeout
         last_error = None
         while True:
             try:
-                value = self.evaluate(expression)
+                value = self.evaluate(expression, await_promise=await_promise, user_gesture=await_promise)
                 if value:
                     return value
             except EvaluationError as error:

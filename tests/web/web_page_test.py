@@ -63,6 +63,11 @@ window.__tallyrexTest = {
 };
 """
 
+# The tape's lines in storage, its "# " notes left out.
+RECORDED_LINES = (
+    "(localStorage.getItem('tallyrex-tape') || '').split('\\n').filter(l => l && !l.startsWith('# ')).length"
+)
+
 TAPE_KEYS = "12*3{Enter}7/8{Enter}100-1.5{Enter}-4{Enter}2e3+1{Enter}"
 
 
@@ -94,6 +99,12 @@ def golden(keys, at_print=False, cursor="on", blink="on", select=None):
     return _golden_cache[key]
 
 
+def page_lines(text):
+    """A page's text as its lines, whether or not the last line has its line end."""
+    lines = text.split("\n")
+    return lines[:-1] if lines and lines[-1] == "" else lines
+
+
 def tape_lines(tape):
     """The tape's recorded lines, without its "# " notes."""
     return [line for line in tape.split("\n") if line and not line.startswith("# ")]
@@ -117,12 +128,13 @@ class PageTest(unittest.TestCase):
     query = ""
     dpr = 1
     touch = False
+    browser_flags = ()
 
     def setUp(self):
         self.server = webharness.Server()
         self.server.__enter__()
         self.addCleanup(self.server.__exit__, None, None, None)
-        self.browser = cdp.Chromium()
+        self.browser = cdp.Chromium(extra_flags=self.browser_flags)
         self.addCleanup(self.browser.close)
         self.page = self.browser.new_page(width=720, height=400, dpr=self.dpr)
         if self.touch:
@@ -192,29 +204,45 @@ class GoldenFrames(PageTest):
         _, page_text = golden("/{Enter}", at_print=True)
         prints = self.page.wait_for("__tallyrexTest.prints.length && __tallyrexTest.prints", what="window.print()")
         self.assertEqual(len(prints), 1)
-        self.assertEqual(prints[0].rstrip("\n"), page_text.rstrip("\n"))
+        self.assertEqual(page_lines(prints[0]), page_lines(page_text))
         # Then the prompt again, where the notice was.
         self.expect_screen("/{Enter}", what="after printing")
 
+CANVAS_SIZES = (
+    "(() => { const c = document.getElementById('screen'); const r = c.getBoundingClientRect();"
+    " return [c.width, c.height, r.width, r.height]; })()"
+)
+
+
+class HiDpi(PageTest):
+    dpr = 2
+
     def test_twice_the_pixels_at_device_pixel_ratio_two(self):
         frame, _ = golden("")
-        self.page.set_viewport(720, 400, 2)
+        self.assertEqual(self.page.evaluate(CANVAS_SIZES), [1440, 800, 720, 400])
         self.expect_canvas(frames.scaled(frame, 2), "start at dpr 2")
-        size = self.page.evaluate(
-            "(() => { const c = document.getElementById('screen'); const r = c.getBoundingClientRect();"
-            " return [c.width, c.height, r.width, r.height]; })()"
-        )
-        self.assertEqual(size, [1440, 800, 720, 400])
-        # One pixel too narrow for two: back to the frame itself, centred.
-        self.page.set_viewport(719 + 720 // 2, 400, 2)
-        self.page.wait_for("document.getElementById('screen').width === 720", what="scale 1 at 1079x400 dpr 2")
-        self.expect_canvas(frame, "start at dpr 2, 1079 wide")
+        self.page.type(TAPE_KEYS)
+        self.expect_canvas(frames.scaled(golden(TAPE_KEYS)[0], 2), "tape at dpr 2")
+
+    def test_follows_a_change_of_device_pixel_ratio(self):
+        # As when the window goes to a screen of another density: no resize, another ratio.
+        frame, _ = golden("")
+        self.page.set_viewport(720, 400, 1)
+        self.page.wait_for(f"JSON.stringify({CANVAS_SIZES}) === '[720,400,720,400]'", what="scale 1 at dpr 1")
+        self.expect_canvas(frame, "start at dpr 1")
+        self.page.set_viewport(720, 400, 2)
+        self.page.wait_for(f"JSON.stringify({CANVAS_SIZES}) === '[1440,800,720,400]'", what="scale 2 at dpr 2")
+        self.expect_canvas(frames.scaled(frame, 2), "start at dpr 2 again")
+        # One device pixel too narrow for two: the frame itself again.
+        self.page.set_viewport(719, 400, 2)
+        self.page.wait_for("document.getElementById('screen').width === 720", what="scale 1 at 719x400 dpr 2")
+        self.expect_canvas(frame, "start at 719x400 dpr 2")
 
 
 class Storage(PageTest):
     def test_tape_kept_across_a_reload(self):
         self.page.type("12*3{Enter}7/8{Enter}")
-        self.page.wait_for("(localStorage.getItem('tallyrex-tape') || '').includes('7/8')", what="the tape stored")
+        self.page.wait_for(f"{RECORDED_LINES} === 2", what="the tape stored")
         before = self.tape_in_storage()
         self.assertEqual(tape_lines(before), native_tape_lines(["12*3", "7/8"]), before)
         self.assertRegex(before.split("\n")[0], r"^# \d{4}-\d\d-\d\d")
@@ -223,7 +251,8 @@ class Storage(PageTest):
         after = self.tape_in_storage()
         self.assertTrue(after.startswith(before), f"{before!r} then {after!r}")
         self.page.type("1+1{Enter}")
-        self.page.wait_for("(localStorage.getItem('tallyrex-tape') || '').includes('1+ 1')", what="a line after reload")
+        self.page.wait_for(f"{RECORDED_LINES} === 3", what="a line kept after the reload")
+        self.assertEqual(tape_lines(self.tape_in_storage()), native_tape_lines(["12*3", "7/8"]) + native_tape_lines(["1+1"]))
 
 
 class Clipboard(PageTest):
@@ -259,7 +288,7 @@ class Clipboard(PageTest):
         self.page.drag(centre(selection[2], selection[3]), centre(selection[0], selection[1]))
         frame, text = golden(TAPE_KEYS, select=(selection[2], selection[3], selection[0], selection[1]))
         self.page.wait_for(f"navigator.clipboard.readText().then(t => t === {json.dumps(text)})",
-                           what="the selection on the clipboard")
+                           what=f"the selection on the clipboard: {text!r}", await_promise=True)
         self.expect_canvas(frame, "the selection shown")
 
 
@@ -270,12 +299,12 @@ class Print(PageTest):
         self.page.wait_for("__tallyrexTest.prints.length === 1", what="window.print()")
         _, page_text = golden("12*3{Enter}/{Enter}", at_print=True)
         shown = self.page.evaluate("document.getElementById('print-page').textContent")
-        self.assertEqual(shown.rstrip("\n").split("\n"), page_text.rstrip("\n").split("\n"))
-        self.assertEqual(len(shown.rstrip("\n").split("\n")), 25)
+        self.assertEqual(page_lines(shown), page_lines(page_text))
+        self.assertEqual(len(page_lines(shown)), 25)
         self.assertIn("Printing!", shown)
-        # The prints list keeps it.
+        # The prints list keeps it, as the prints file would.
         prints = self.page.evaluate("localStorage.getItem('tallyrex-prints')") or ""
-        self.assertEqual(prints.rstrip("\n\f").split("\n"), page_text.rstrip("\n").split("\n"))
+        self.assertEqual([page_lines(page) for page in prints.split("\f") if page.strip("\n")], [page_lines(page_text)])
 
         rendered = """(() => {
   const page = document.getElementById('print-page');
@@ -321,6 +350,9 @@ class Touch(PageTest):
 
 
 class Tones(PageTest):
+    # No person here to make the first gesture that lets a page sound.
+    browser_flags = ("--autoplay-policy=no-user-gesture-required",)
+
     def test_tones_match_the_disk_driver(self):
         if not self.page.evaluate("typeof window.tallyrex.renderTones === 'function'"):
             self.skipTest("the page has no renderTones hook")
@@ -333,7 +365,7 @@ class Tones(PageTest):
             " const bytes = new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength); let text = '';"
             " for (let i = 0; i < bytes.length; i += 0x8000)"
             " text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));"
-            " return btoa(text); }})",
+            " return btoa(text); })",
             await_promise=True,
             timeout=60,
         )

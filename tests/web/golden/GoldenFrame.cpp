@@ -56,7 +56,6 @@ struct Moment {
 };
 
 Moment moment;
-Console::HeadlessDisplay* display = nullptr;
 bool wantPrintMoment = false;
 
 void takeMoment(Console::CursorShape cursor)
@@ -79,7 +78,7 @@ void lookWhilePrinting()
 // (unless the print came first) and the input ends.
 class ScriptKeyboard final : public Console::Keyboard {
 public:
-    explicit ScriptKeyboard(std::string_view script)
+    ScriptKeyboard(std::string_view script, const Console::HeadlessDisplay& display) : display_(display)
     {
         for (const Console::Key& key : ScreenSupport::keysFrom(script)) {
             keys_.push_back(key);
@@ -90,7 +89,7 @@ public:
     {
         if (keys_.empty()) {
             if (!wantPrintMoment) {
-                takeMoment(display->cursorShape);
+                takeMoment(display_.cursorShape);
             }
             return Console::namedKey(Console::KeyName::endOfInput);
         }
@@ -102,6 +101,7 @@ public:
     void discardTypeAhead() override {}
 
 private:
+    const Console::HeadlessDisplay& display_;
     std::deque<Console::Key> keys_;
 };
 
@@ -201,11 +201,10 @@ int main(int argc, char** argv)
     }
 
     Console::HeadlessDisplay headless;
-    ScriptKeyboard keyboard(options->keys);
+    ScriptKeyboard keyboard(options->keys, headless);
     if (testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed()) {
         return 2; // the key script named a key there is none of: said above
     }
-    display = &headless;
     wantPrintMoment = options->atPrint;
     ErrorTrap::reset();
     Console::reset();
