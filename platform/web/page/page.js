@@ -403,6 +403,8 @@
     const key = button.dataset.key;
     const named = key.length > 1;
     call('tallyrex_key', 'number', ['string', 'string', 'number'], [named ? key : '', key, 0]);
+    // The screen keeps the focus, and with it the cursor's blink and the keyboard.
+    canvas.focus({ preventScroll: true });
     wake();
   });
 
