@@ -167,8 +167,8 @@ void WebDisplay::draw()
             continue;
         }
         drawTextRow(font_, rowWanted, row, pixels_);
-        const std::size_t start = static_cast<std::size_t>((row - 1) * cellHeightPx * frameWidthPx);
-        toCanvasOrder(std::span(pixels_).subspan(start, static_cast<std::size_t>(cellHeightPx * frameWidthPx)));
+        constexpr std::size_t rowPixels = std::size_t{cellHeightPx} * frameWidthPx;
+        toCanvasOrder(std::span(pixels_).subspan(static_cast<std::size_t>(row - 1) * rowPixels, rowPixels));
         drawn = rowWanted;
         first = first == 0 ? row : first;
         last = row;
@@ -180,6 +180,10 @@ void WebDisplay::draw()
 
 bool WebDisplay::keyDown(const WebKeyEvent& event)
 {
+    // After the end the keys are the page's again (Tab to its buttons, Enter on them).
+    if (restored_) {
+        return false;
+    }
     const WebKeyPress press = webKeyPressOf(event);
     switch (press.kind) {
     case WebKeyPress::Kind::text: type(keysOfTypedText(event.key)); return true;

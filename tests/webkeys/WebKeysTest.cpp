@@ -10,7 +10,7 @@ using Console::KeyName;
 using Kind = WebKeyPress::Kind;
 
 struct Case {
-    const char* name;
+    const char* name = "";
     WebKeyEvent event;
     WebKeyPress expected;
 };

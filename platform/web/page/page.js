@@ -142,7 +142,10 @@
       context.drawImage(frame, 0, first * 16, frameWidth, count * 16,
         0, first * 16 * scale, frameWidth * scale, count * 16 * scale);
       state.framesDrawn++;
-      state.ready = true;
+      if (!state.ready) {
+        state.ready = true;
+        state.firstFrameMs = performance.now(); // from the navigation's start
+      }
     },
     ended() {
       state.ended = true;
@@ -241,7 +244,38 @@
       (event.metaKey ? 8 : 0) | (altGraph ? 16 : 0);
   }
 
-  canvas.addEventListener('keydown', (event) => {
+  // The context menu's Paste and Copy: a right button press puts a transparent text
+  // box under the pointer, holding the selection's text, so that the browser's own
+  // menu offers both; what it pastes there is typed, and the screen takes the focus back.
+  const catcher = document.getElementById('menu-catcher');
+  function dropCatcher() {
+    catcher.classList.remove('armed');
+    catcher.value = '';
+    if (document.activeElement === catcher) {
+      canvas.focus({ preventScroll: true });
+    }
+  }
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.button !== 2) {
+      return;
+    }
+    const selected = call('tallyrex_selection', 'string', [], []);
+    catcher.style.left = event.clientX - 16 + 'px';
+    catcher.style.top = event.clientY - 16 + 'px';
+    catcher.value = selected || ' ';
+    catcher.classList.add('armed');
+    // Else the press's own default would give the focus back to the screen.
+    event.preventDefault();
+    catcher.focus({ preventScroll: true });
+    catcher.select();
+  });
+  catcher.addEventListener('blur', () => setTimeout(dropCatcher, 0));
+  catcher.addEventListener('keydown', (event) => {
+    dropCatcher();
+    onKey(event);
+  });
+
+  function onKey(event) {
     startAudio();
     // An input method at work: its text comes whole when composed.
     if (event.isComposing || event.keyCode === 229) {
@@ -252,16 +286,19 @@
       event.preventDefault();
       wake();
     }
-  });
+  }
+  canvas.addEventListener('keydown', onKey);
   canvas.addEventListener('compositionend', (event) => {
     call('tallyrex_text', null, ['string'], [event.data || '']);
     wake();
   });
   document.addEventListener('paste', (event) => {
-    if (document.activeElement !== canvas && document.activeElement !== document.body) {
+    const into = document.activeElement;
+    if (into !== canvas && into !== catcher && into !== document.body) {
       return;
     }
     event.preventDefault();
+    dropCatcher();
     call('tallyrex_paste', null, ['string'], [event.clipboardData.getData('text/plain')]);
     wake();
   });
@@ -366,6 +403,8 @@
     const key = button.dataset.key;
     const named = key.length > 1;
     call('tallyrex_key', 'number', ['string', 'string', 'number'], [named ? key : '', key, 0]);
+    // The screen keeps the focus, and with it the cursor's blink and the keyboard.
+    canvas.focus({ preventScroll: true });
     wake();
   });
 
