@@ -510,6 +510,12 @@
 
   layout();
   canvas.focus({ preventScroll: true });
+  // The program only once Module is there for it (an async script of the page's own
+  // could run before this one).
+  const program = document.createElement('script');
+  program.src = 'tallyrex.js';
+  program.async = true;
+  document.body.appendChild(program);
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     window.addEventListener('load', () => {
       navigator.serviceWorker.register('sw.js').catch(() => {});
