@@ -97,8 +97,15 @@
   let audio = null;
   let gain = null;
   const sources = new Set();
-  let muted = localStorage.getItem(mutedKey) === '1';
+  let muted = null; // read from storage when first needed, not before the first frame
   let recording = null; // the samples queued since renderTones began, for its promise
+
+  function isMuted() {
+    if (muted === null) {
+      muted = localStorage.getItem(mutedKey) === '1';
+    }
+    return muted;
+  }
 
   function startAudio() {
     if (quiet) {
@@ -115,7 +122,7 @@
         audio = new Context();
       }
       gain = audio.createGain();
-      gain.gain.value = muted ? 0 : 1;
+      gain.gain.value = isMuted() ? 0 : 1;
       gain.connect(audio.destination);
     }
     if (audio.state === 'suspended') {
@@ -138,13 +145,20 @@
       }
       const rowBytes = frameWidth * 16 * 4;
       const bytes = new Uint8ClampedArray(heap.buffer, pixels + first * rowBytes, count * rowBytes);
-      frameContext.putImageData(new ImageData(bytes, frameWidth, count * 16), 0, first * 16);
-      context.drawImage(frame, 0, first * 16, frameWidth, count * 16,
-        0, first * 16 * scale, frameWidth * scale, count * 16 * scale);
+      const rows = new ImageData(bytes, frameWidth, count * 16);
+      frameContext.putImageData(rows, 0, first * 16);
+      // At the frame's own size the pixels go straight on; else scaled from the frame.
+      if (scale === 1) {
+        context.putImageData(rows, 0, first * 16);
+      } else {
+        context.drawImage(frame, 0, first * 16, frameWidth, count * 16,
+          0, first * 16 * scale, frameWidth * scale, count * 16 * scale);
+      }
       state.framesDrawn++;
       if (!state.ready) {
         state.ready = true;
         state.firstFrameMs = performance.now(); // from the navigation's start
+        setTimeout(afterFirstFrame, 0);
       }
     },
     ended() {
@@ -207,8 +221,21 @@
   };
 
   // Appends to a kept text; storage that is full or refused loses the line, not the program.
+  // Until the first frame is up, what is kept waits for it: storage's first use can
+  // take milliseconds that the first frame should not.
+  let keptBeforeFirstFrame = [];
   function keep(key, text) {
+    if (keptBeforeFirstFrame !== null) {
+      keptBeforeFirstFrame.push([key, text]);
+      return;
+    }
     store(key, (localStorage.getItem(key) || '') + text);
+  }
+  function afterFirstFrame() {
+    const waiting = keptBeforeFirstFrame;
+    keptBeforeFirstFrame = null;
+    waiting.forEach(([key, text]) => keep(key, text));
+    showMute();
   }
   function store(key, text) {
     try {
@@ -421,18 +448,17 @@
   });
   const mute = document.getElementById('mute');
   function showMute() {
-    mute.setAttribute('aria-pressed', muted ? 'true' : 'false');
-    mute.textContent = muted ? 'Sound off' : 'Mute';
+    mute.setAttribute('aria-pressed', isMuted() ? 'true' : 'false');
+    mute.textContent = isMuted() ? 'Sound off' : 'Mute';
   }
   mute.addEventListener('click', () => {
-    muted = !muted;
+    muted = !isMuted();
     store(mutedKey, muted ? '1' : '0');
     if (gain !== null) {
       gain.gain.value = muted ? 0 : 1;
     }
     showMute();
   });
-  showMute();
   if (quiet) {
     mute.hidden = true;
   }
@@ -475,6 +501,7 @@
     page: page,
     onRuntimeInitialized() {
       running = true;
+      state.initMs = performance.now();
     },
     printErr(text) {
       console.warn(text);
@@ -483,6 +510,12 @@
 
   layout();
   canvas.focus({ preventScroll: true });
+  // The program only once Module is there for it (an async script of the page's own
+  // could run before this one).
+  const program = document.createElement('script');
+  program.src = 'tallyrex.js';
+  program.async = true;
+  document.body.appendChild(program);
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     window.addEventListener('load', () => {
       navigator.serviceWorker.register('sw.js').catch(() => {});
