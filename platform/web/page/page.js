@@ -514,6 +514,12 @@
 
   window.Module = {
     page: page,
+    // The module index.html began to compile at once.
+    instantiateWasm(imports, receive) {
+      window.tallyrexWasm.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receive(instance), (error) => console.error('Tallyrex cannot start: ' + error));
+      return {};
+    },
     onRuntimeInitialized() {
       running = true;
       state.initMs = performance.now();
