@@ -107,6 +107,21 @@
     return muted;
   }
 
+  // Opening the audio can take the browser tens of milliseconds: from a key or touch
+  // it is left till the frame that shows the key's echo is out (the gesture still
+  // counts then), so that no key waits for it.
+  let audioSoon = false;
+  function startAudioSoon() {
+    if (quiet || audioSoon || (audio !== null && audio.state === 'running')) {
+      return;
+    }
+    audioSoon = true;
+    requestAnimationFrame(() => setTimeout(() => {
+      audioSoon = false;
+      startAudio();
+    }, 0));
+  }
+
   function startAudio() {
     if (quiet) {
       return;
@@ -303,7 +318,7 @@
   });
 
   function onKey(event) {
-    startAudio();
+    startAudioSoon();
     // An input method at work: its text comes whole when composed.
     if (event.isComposing || event.keyCode === 229) {
       return;
@@ -347,7 +362,7 @@
     return [Math.min(Math.max(row, 1), rows), Math.min(Math.max(column, 1), columns)];
   }
   canvas.addEventListener('pointerdown', (event) => {
-    startAudio();
+    startAudioSoon();
     if (event.button !== 0) {
       return;
     }
@@ -421,7 +436,7 @@
   }
   window.addEventListener('touchstart', showKeypad, { once: true, passive: true });
   window.matchMedia('(pointer: coarse)').addEventListener('change', layout);
-  keypad.addEventListener('pointerdown', startAudio);
+  keypad.addEventListener('pointerdown', startAudioSoon);
   keypad.addEventListener('click', (event) => {
     const button = event.target.closest('button[data-key]');
     if (button === null) {
@@ -499,6 +514,12 @@
 
   window.Module = {
     page: page,
+    // The module index.html began to compile at once.
+    instantiateWasm(imports, receive) {
+      window.tallyrexWasm.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receive(instance), (error) => console.error('Tallyrex cannot start: ' + error));
+      return {};
+    },
     onRuntimeInitialized() {
       running = true;
       state.initMs = performance.now();
