@@ -160,6 +160,12 @@
       }
     },
     putRows(heap, pixels, first, count) {
+      if (!state.ready) {
+        // Fitted at the first frame, not before: the page's own layout is done by
+        // then, while the program was compiled, and costs nothing more here.
+        layout();
+        canvas.focus({ preventScroll: true });
+      }
       // Some ways of changing the ratio (a browser's own emulation) tell no one.
       if ((window.devicePixelRatio || 1) !== fittedRatio) {
         fit();
@@ -537,8 +543,6 @@
     },
   };
 
-  layout();
-  canvas.focus({ preventScroll: true });
   // The program only once Module is there for it (an async script of the page's own
   // could run before this one).
   const program = document.createElement('script');
