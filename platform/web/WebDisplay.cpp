@@ -4,6 +4,7 @@
 #include "WebGlue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -175,6 +176,9 @@ void WebDisplay::draw()
     }
     if (first != 0) {
         tallyrex_put_rows(pixels_.data(), first - 1, last - first + 1);
+        if (options_.firstFrameShown) {
+            std::exchange(options_.firstFrameShown, nullptr)();
+        }
     }
 }
 

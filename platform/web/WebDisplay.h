@@ -32,6 +32,8 @@ public:
         // Called in every wait with the moment the program should wake by at the
         // latest, to keep the tones going; none: no need.
         std::function<std::optional<Clock::time_point>()> tonesDue;
+        // Called once, when the first frame is on the canvas.
+        std::function<void()> firstFrameShown;
     };
 
     WebDisplay(ScreenFont font, Options options);

@@ -181,6 +181,12 @@ int main()
     const bool quiet = tallyrex_quiet() != 0;
     WebDisplay::Options options;
     options.quiet = quiet;
+    // The run's start goes on the kept tape with the time the run began, made into
+    // text once the first frame is out: the local time's text takes a millisecond
+    // that the first frame need not wait for, and no tape line can come before it.
+    options.firstFrameShown = [started = std::time(nullptr)] {
+        tallyrex_tape_mark(TapeLines::runStarted(started).c_str());
+    };
     std::optional<WebTones> webTones;
     if (!quiet) {
         options.beep = [] { Tone::play(bellFrequencyHz, bellDurationTicks); };
@@ -199,7 +205,6 @@ int main()
         Tone::useVirtualClock(*tones);
     }
     TapeToStorage tape;
-    tallyrex_tape_mark(TapeLines::runStarted(std::time(nullptr)).c_str());
     useTapeListener(&tape);
     Console::attach(screen, screen, false);
     usePrintScreen(printInBrowser);

@@ -26,6 +26,7 @@
   const frameContext = frame.getContext('2d', { alpha: false });
   let scale = 1;
   let fittedRatio = 1;
+  let frameOnCanvas = false; // the latest frame is on the canvas (at scale 1) but not in `frame`
 
   let running = false; // the program is there to take calls
   let wakeUp = null;   // the sleeping program's, while it sleeps
@@ -79,6 +80,11 @@
     const backingWidth = frameWidth * scale;
     const backingHeight = frameHeight * scale;
     if (canvas.width !== backingWidth || canvas.height !== backingHeight) {
+      if (frameOnCanvas) {
+        // The frame's latest pixels are on the canvas alone: kept before it is cleared.
+        frameContext.drawImage(canvas, 0, 0);
+        frameOnCanvas = false;
+      }
       canvas.width = backingWidth;
       canvas.height = backingHeight;
     }
@@ -87,7 +93,7 @@
     canvas.style.left = Math.max(0, Math.floor((width - backingWidth) / 2)) / ratio + 'px';
     canvas.style.top = Math.max(0, Math.floor((height - backingHeight) / 2)) / ratio + 'px';
     context.imageSmoothingEnabled = false;
-    if (state.ready) {
+    if (state.ready && !frameOnCanvas) {
       context.drawImage(frame, 0, 0, backingWidth, backingHeight);
       state.framesDrawn++;
     }
@@ -154,6 +160,12 @@
       }
     },
     putRows(heap, pixels, first, count) {
+      if (!state.ready) {
+        // Fitted at the first frame, not before: the page's own layout is done by
+        // then, while the program was compiled, and costs nothing more here.
+        layout();
+        canvas.focus({ preventScroll: true });
+      }
       // Some ways of changing the ratio (a browser's own emulation) tell no one.
       if ((window.devicePixelRatio || 1) !== fittedRatio) {
         fit();
@@ -161,11 +173,13 @@
       const rowBytes = frameWidth * 16 * 4;
       const bytes = new Uint8ClampedArray(heap.buffer, pixels + first * rowBytes, count * rowBytes);
       const rows = new ImageData(bytes, frameWidth, count * 16);
-      frameContext.putImageData(rows, 0, first * 16);
-      // At the frame's own size the pixels go straight on; else scaled from the frame.
+      // At the frame's own size the pixels go straight on (the canvas is the frame
+      // then); else into the frame, and from there scaled.
       if (scale === 1) {
         context.putImageData(rows, 0, first * 16);
+        frameOnCanvas = true;
       } else {
+        frameContext.putImageData(rows, 0, first * 16);
         context.drawImage(frame, 0, first * 16, frameWidth, count * 16,
           0, first * 16 * scale, frameWidth * scale, count * 16 * scale);
       }
@@ -529,8 +543,6 @@
     },
   };
 
-  layout();
-  canvas.focus({ preventScroll: true });
   // The program only once Module is there for it (an async script of the page's own
   // could run before this one).
   const program = document.createElement('script');

@@ -3,8 +3,8 @@
 // the kept copies serve only when it fails.
 'use strict';
 const cacheName = 'tallyrex';
-const files = ['./', 'index.html', 'tallyrex.css', 'page.js', 'tallyrex.js', 'tallyrex.wasm',
-  'manifest.webmanifest', 'tallyrex.svg'];
+const files = ['./', 'index.html', 'page.js', 'tallyrex.js', 'tallyrex.wasm', 'manifest.webmanifest',
+  'tallyrex.svg'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files)).then(() => self.skipWaiting()));
