@@ -5,23 +5,15 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// The timer clock whose divisors give the pitches.
-constexpr std::uint64_t timerClockHz = 1193180;
-
-} // namespace
-
 ToneRenderer::ToneRenderer(int sampleRateHz, Listener listener)
-    : listener_(std::move(listener)), sampleRateHz_(static_cast<std::uint64_t>(sampleRateHz)),
-      clock_(sampleRateHz)
+    : listener_(std::move(listener)), clock_(sampleRateHz), wave_(sampleRateHz)
 {
 }
 
 void ToneRenderer::setSampleRate(int sampleRateHz)
 {
-    sampleRateHz_ = static_cast<std::uint64_t>(sampleRateHz);
     clock_ = SampleClock(sampleRateHz);
+    wave_ = SquareWave(sampleRateHz);
 }
 
 void ToneRenderer::sound(std::uint16_t divisor, std::uint64_t /*fromStep*/)
@@ -77,19 +69,7 @@ void ToneRenderer::takeChange()
         clock_.restartStep();
     }
     playing_ = wanted;
-    // Every tone starts at the top of its wave.
-    periodUnits_ = wanted.sounding ? sampleRateHz_ * wanted.divisor : 0;
-    phaseUnits_ = 0;
-}
-
-std::int16_t ToneRenderer::nextSample()
-{
-    if (periodUnits_ == 0) {
-        return 0;
-    }
-    const std::int16_t sample = 2 * phaseUnits_ < periodUnits_ ? amplitude : static_cast<std::int16_t>(-amplitude);
-    phaseUnits_ = (phaseUnits_ + timerClockHz) % periodUnits_;
-    return sample;
+    wave_.start(wanted.sounding, wanted.divisor);
 }
 
 void ToneRenderer::render(std::span<std::int16_t> samples)
@@ -97,7 +77,7 @@ void ToneRenderer::render(std::span<std::int16_t> samples)
     while (!samples.empty()) {
         takeChange();
         const std::size_t length = std::min(samples.size(), clock_.samplesToNextStep());
-        std::generate_n(samples.begin(), length, [this] { return nextSample(); });
+        std::generate_n(samples.begin(), length, [this] { return wave_.nextSample(); });
         samples = samples.subspan(length);
         if (!playing_.sounding) {
             continue;

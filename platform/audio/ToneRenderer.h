@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SampleClock.h"
+#include "SquareWave.h"
 #include "ToneSink.h"
 
 #include <atomic>
@@ -16,8 +17,7 @@
 // next one starts on the sample after it.
 class ToneRenderer final : public Tone::ToneSink {
 public:
-    // A moderate level, far from clipping even after the device's own conversions.
-    static constexpr std::int16_t amplitude = 6000;
+    static constexpr std::int16_t amplitude = SquareWave::amplitude;
 
     // Told of every change of what is wanted, with the tone queue locked: it may
     // only take note (lock its own mutex, wake a thread), never call into Tone.
@@ -51,7 +51,6 @@ private:
 
     void change(Wanted wanted, bool toneStarts);
     void takeChange();
-    std::int16_t nextSample();
 
     Listener listener_;
 
@@ -63,8 +62,6 @@ private:
     // The rendering thread's own.
     std::uint32_t changesTaken_ = 0;
     Wanted playing_;
-    std::uint64_t sampleRateHz_;
     SampleClock clock_;
-    std::uint64_t periodUnits_ = 0; // a period of the wave in 1/(rate * 1193180) s; 0: silent
-    std::uint64_t phaseUnits_ = 0;
+    SquareWave wave_;
 };

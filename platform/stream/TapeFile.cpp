@@ -1,7 +1,8 @@
 #include "TapeFile.h"
 
+#include "TapeLines.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,12 +12,6 @@
 namespace {
 
 constexpr mode_t fileMode = 0600;
-
-std::string_view withoutLeadingBlanks(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
-}
 
 // Why a path that did not open as a plain file for appending is refused.
 std::string refusal(const std::string& path, int openErrno)
@@ -77,24 +72,14 @@ TapeFile::~TapeFile()
     }
 }
 
-void TapeFile::runStarted(std::time_t now)
-{
-    std::tm local{};
-    localtime_r(&now, &local);
-    append("# " + isoLocalTime(local));
-}
+void TapeFile::runStarted(std::time_t now) { append(TapeLines::runStarted(now)); }
 
 void TapeFile::lineRecorded(std::string_view tapeText, std::string_view result, std::string_view total)
 {
-    std::string line(withoutLeadingBlanks(tapeText));
-    line += '\t';
-    line += withoutLeadingBlanks(result);
-    line += '\t';
-    line += withoutLeadingBlanks(total);
-    append(std::move(line));
+    append(TapeLines::recorded(tapeText, result, total));
 }
 
-void TapeFile::pageStarted(bool cleared) { append(cleared ? "# tape cleared" : "# fresh page"); }
+void TapeFile::pageStarted(bool cleared) { append(TapeLines::pageStarted(cleared)); }
 
 void TapeFile::append(std::string line)
 {
@@ -138,18 +123,4 @@ void TapeFile::cutOff(std::size_t writtenBytes)
     if (end >= static_cast<off_t>(writtenBytes)) {
         [[maybe_unused]] const int truncated = ftruncate(fd_, end - static_cast<off_t>(writtenBytes));
     }
-}
-
-std::string isoLocalTime(const std::tm& local)
-{
-    char text[32];
-    std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    const long offsetMinutes = local.tm_gmtoff / 60;
-    const long absoluteMinutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    std::string iso(text, length);
-    char offset[8];
-    length = static_cast<std::size_t>(std::snprintf(offset, sizeof offset, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+',
-                                                    absoluteMinutes / 60, absoluteMinutes % 60));
-    iso.append(offset, length);
-    return iso;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TapeLines.h"
+
 #include <cstddef>
 #include <ctime>
 #include <optional>
@@ -44,6 +46,3 @@ private:
     int writeError_ = 0;
     int linesLost_ = 0;
 };
-
-// The local date and time in ISO 8601, as 2026-12-22T14:03:09+01:00.
-std::string isoLocalTime(const std::tm& local);

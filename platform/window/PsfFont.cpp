@@ -1,7 +1,5 @@
 #include "PsfFont.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstddef>
 
@@ -19,8 +17,6 @@ constexpr std::size_t psf2HeaderBytes = 32;
 constexpr std::uint8_t psf2SequenceStart = 0xFE;
 constexpr std::uint8_t psf2GlyphEnd = 0xFF;
 
-// Console fonts are a few kilobytes; anything near this is no font.
-constexpr std::size_t largestFontBytes = std::size_t{16} * 1024 * 1024;
 constexpr int largestGlyphSide = 64;
 
 std::uint32_t littleEndian32(std::span<const std::uint8_t> bytes, std::size_t at)
@@ -184,25 +180,4 @@ std::optional<PsfFont> parsePsf(std::span<const std::uint8_t> bytes)
         return parsePsf2(bytes);
     }
     return std::nullopt;
-}
-
-std::optional<PsfFont> readPsfFile(const std::string& path)
-{
-    // gzread passes a file that is not compressed through as it is.
-    gzFile file = gzopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[16384];
-    int count = 0;
-    while ((count = gzread(file, buffer, sizeof buffer)) > 0 && bytes.size() < largestFontBytes) {
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
-    const bool whole = count == 0;
-    gzclose(file);
-    if (!whole) {
-        return std::nullopt;
-    }
-    return parsePsf(bytes);
 }

@@ -2,7 +2,6 @@
 #include "NumberText.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -135,7 +134,7 @@ WholeDigits expandWhole(float x)
 {
     // One result object throughout, built where the caller wants it.
     WholeDigits w;
-    const auto bits = std::bit_cast<std::uint32_t>(x);
+    const auto bits = __builtin_bit_cast(std::uint32_t, x); // as std::bit_cast, which older libc++ lacks
     const std::uint32_t biasedExponent = bits >> 23 & 0xFF;
     std::uint32_t significand = bits & 0x7FFFFF;
     if (biasedExponent == 0 && significand == 0) {

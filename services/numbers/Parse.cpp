@@ -4,11 +4,14 @@
 #include "ErrorTrap.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace NumberText {
 
@@ -18,6 +21,30 @@ constexpr std::size_t maxExaminedChars = 255;
 constexpr int maxSignificantDigits = 18;
 // Far beyond any binary64 exponent, small enough that sums of it cannot overflow an int.
 constexpr int exponentLimit = 100000;
+
+// std::from_chars for a binary64 where the library has it; older libc++ (the web
+// build's) lacks it, and strtod, correctly rounded there too, stands in: a value
+// beyond the range of binary64 is out of range either way, a subnormal is not.
+std::from_chars_result readDouble(const char* first, const char* last, double& value)
+{
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    return std::from_chars(first, last, value);
+#else
+    const std::string text(first, last);
+    char* end = nullptr;
+    errno = 0;
+    const double read = std::strtod(text.c_str(), &end);
+    const char* ptr = first + (end - text.c_str());
+    if (end == text.c_str()) {
+        return {first, std::errc::invalid_argument};
+    }
+    if (errno == ERANGE && (std::isinf(read) || read == 0.0)) {
+        return {ptr, std::errc::result_out_of_range};
+    }
+    value = read;
+    return {ptr, std::errc{}};
+#endif
+}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
@@ -96,7 +123,8 @@ constexpr auto fivePowers = [] {
 }();
 
 // 2^power, exactly, for a power within the normal range.
-double twoToThe(int power) { return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + power) << 52); }
+// __builtin_bit_cast: std::bit_cast is missing from older libc++ (the web build's).
+double twoToThe(int power) { return __builtin_bit_cast(double, static_cast<std::uint64_t>(1023 + power) << 52); }
 
 // mantissa * 10^scale for a mantissa below 10^18 and a scale from 0 to 27, the nearest
 // binary64. mantissa * 5^scale is exact in 128 bits and rounds once as it becomes a
@@ -226,7 +254,7 @@ std::optional<double> parsePlainDecimal(std::string_view text)
     } else {
         // from_chars reads the same decimal from the text itself; a value beyond the
         // range of binary64 is the general reader's to fault or to make zero.
-        const auto read = std::from_chars(numberStart, p, value);
+        const auto read = readDouble(numberStart, p, value);
         if (read.ec != std::errc{} || read.ptr != p) {
             return std::nullopt;
         }
@@ -299,7 +327,7 @@ double parseDecimal(std::string_view text)
         const int scale = pointShift + exponent;
         digits[keptDigits] = 'e';
         const char* end = std::to_chars(digits + keptDigits + 1, std::end(digits), scale).ptr;
-        if (std::from_chars(digits, end, value).ec == std::errc::result_out_of_range) {
+        if (readDouble(digits, end, value).ec == std::errc::result_out_of_range) {
             // Beyond the largest binary64 faults; below the smallest subnormal is zero.
             if (scale + keptDigits > 0) {
                 ErrorTrap::raise(FaultKind::overflow);
