@@ -215,15 +215,28 @@ void WindowDisplay::ringBell()
 
 void WindowDisplay::pause(int durationMs) { wait(false, now() + std::chrono::milliseconds(durationMs)); }
 
-// SDL's event wait cannot watch a descriptor: the window looks at it between short
-// waits, for as long as the pause lasts (a print's, a few seconds at most).
+namespace {
+
+bool readable(int fd)
+{
+    pollfd watched{fd, POLLIN, 0};
+    return poll(&watched, 1, 0) > 0;
+}
+
+} // namespace
+
+// On X11 the wait watches the descriptor beside the connection. SDL's own event
+// wait cannot: there the window looks at it between short waits, for as long as
+// the pause lasts (a print's, a few seconds at most).
 bool WindowDisplay::pauseUntilReadable(int fd, int durationMs)
 {
-    constexpr auto lookEvery = std::chrono::milliseconds(10);
     const Clock::time_point deadline = now() + std::chrono::milliseconds(durationMs);
+    if (x11_) {
+        return wait(false, deadline, fd);
+    }
+    constexpr auto lookEvery = std::chrono::milliseconds(10);
     for (;;) {
-        pollfd watched{fd, POLLIN, 0};
-        if (poll(&watched, 1, 0) > 0) {
+        if (readable(fd)) {
             return true;
         }
         const Clock::time_point current = now();
@@ -257,20 +270,23 @@ void WindowDisplay::restore()
     window_ = nullptr;
 }
 
-void WindowDisplay::wait(bool forKey, std::optional<Clock::time_point> deadline)
+bool WindowDisplay::wait(bool forKey, std::optional<Clock::time_point> deadline, int watchedFd)
 {
     for (;;) {
         takeEvents();
         if (restored_ || (forKey && !typeAhead_.empty())) {
-            return;
+            return false;
+        }
+        if (watchedFd >= 0 && readable(watchedFd)) {
+            return true;
         }
         draw();
         if (deadline && now() >= *deadline) {
-            return;
+            return false;
         }
         const std::optional<int> timeout = timeoutMs(deadline);
         if (x11_) {
-            x11_->waitForEvents(timeout, wakeFd_);
+            x11_->waitForEvents(timeout, wakeFd_, watchedFd);
             std::uint64_t wakes = 0;
             static_cast<void>(read(wakeFd_, &wakes, sizeof wakes));
             continue;

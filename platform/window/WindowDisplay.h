@@ -80,9 +80,10 @@ public:
     // the tones' audio has ended.
     void restore() override;
 
-    // Keeps the window going until a key waits in the type-ahead (forKey) or the
-    // deadline has passed; without either, for ever.
-    void wait(bool forKey, std::optional<Clock::time_point> deadline);
+    // Keeps the window going until a key waits in the type-ahead (forKey), watchedFd
+    // (where not -1) is readable, or the deadline has passed; without any, for ever.
+    // True when watchedFd ended it.
+    bool wait(bool forKey, std::optional<Clock::time_point> deadline, int watchedFd = -1);
     // Handles the events that have come, without waiting.
     void takeEvents();
     std::deque<Console::Key>& typeAhead() { return typeAhead_; }

@@ -222,15 +222,21 @@ void X11Window::put(std::span<const std::uint32_t> pixels, int windowWidth, Fram
 
 void X11Window::flush() { x_->Flush(x_->display); }
 
-void X11Window::waitForEvents(std::optional<int> timeoutMs, int wakeFd)
+void X11Window::waitForEvents(std::optional<int> timeoutMs, int wakeFd, int watchedFd)
 {
     // Events already read (a reply waited for reads those before it) or arriving
     // as the requests go out: none to wait for.
     if (x_->EventsQueued(x_->display, QueuedAfterFlush) > 0) {
         return;
     }
-    std::array<pollfd, 2> watched{pollfd{x_->ConnectionFd(x_->display), POLLIN, 0}, pollfd{wakeFd, POLLIN, 0}};
-    static_cast<void>(poll(watched.data(), wakeFd >= 0 ? 2 : 1, timeoutMs.value_or(-1)));
+    std::array<pollfd, 3> watched{};
+    nfds_t count = 0;
+    for (const int fd : {x_->ConnectionFd(x_->display), wakeFd, watchedFd}) {
+        if (fd >= 0) {
+            watched.at(count++) = pollfd{fd, POLLIN, 0};
+        }
+    }
+    static_cast<void>(poll(watched.data(), count, timeoutMs.value_or(-1)));
 }
 
 void X11Window::name(const char* title, const char* instanceName, const char* className)

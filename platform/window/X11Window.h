@@ -37,11 +37,11 @@ public:
     void put(std::span<const std::uint32_t> pixels, int windowWidth, FrameScaler::Area area);
     void flush();
 
-    // Sleeps until an X event comes, wakeFd is readable or the time is up (none:
-    // for ever), in place of SDL's wait: SDL sends itself an X message for every
+    // Sleeps until an X event comes, wakeFd or watchedFd (where not -1) is readable
+    // or the time is up (none: for ever), in place of SDL's wait: SDL sends itself an X message for every
     // event it adds while it waits, in case another thread added it, and that
     // message wakes the program a second time for each key.
-    void waitForEvents(std::optional<int> timeoutMs, int wakeFd);
+    void waitForEvents(std::optional<int> timeoutMs, int wakeFd, int watchedFd = -1);
 
 private:
     struct Functions;

@@ -385,6 +385,20 @@ TEST_F(XvfbSessionTest, WakesOncePerCursorPhaseAndOncePerKey)
     EXPECT_EQ(program->awaitExit(10s), 0);
 }
 
+// While "Printing!" waits on the print job, the window sleeps on the job's pipe
+// beside the X connection: it wakes for the notice's blink (4.4 a second), not for
+// looks at the job between short waits.
+TEST_F(XvfbSessionTest, APrintWaitsOnTheJobItself)
+{
+    FakePrintServer printServer(FakePrintServer::Behaviour::silent);
+    ASSERT_NO_FATAL_FAILURE(printToASilentServer(printServer));
+    const int printing = wakeUpsOver(3s);
+    EXPECT_LE(printing, 20) << "the blink's 13 and a few";
+    EXPECT_GE(printing, 10) << "the notice blinks";
+    ASSERT_EQ(kill(program->pid(), SIGHUP), 0);
+    program->awaitExit(10s);
+}
+
 // Whether a row of the shot shows a row of the frame (in either phase of the
 // cursor), or a blend of it and the next one: every colour of the row between
 // theirs, channel by channel, and so the frame's own wherever the two agree.
