@@ -105,10 +105,13 @@ void FrameWriter::writeCells(const Frame* previous, const Frame& next)
     cells.firstRow = placement_.firstRow;
     cells.firstColumn = placement_.firstColumn;
     cells.terminalColumns = size_.columns;
+    cells.terminalRows = size_.rows;
+    cells.rowsShown = placement_.rowsShown;
     for (int row = 1; row <= placement_.rowsShown; ++row) {
         const auto index = static_cast<std::size_t>(row - 1);
-        // A row of the same cells in the same blink phase is drawn already.
-        if (previous && previous->page.cells[index] == next.page.cells[index] &&
+        // A row of the same cells in the same blink phase is drawn already; below a
+        // changed row it is listed all the same, for an erase to the end of the screen.
+        if (previous && cells.rows.empty() && previous->page.cells[index] == next.page.cells[index] &&
             previous->blinkVisible == next.blinkVisible) {
             continue;
         }
