@@ -51,6 +51,7 @@ import gc
 import hashlib
 import math
 import os
+import re
 import select
 import shlex
 import shutil
@@ -68,12 +69,21 @@ ROWS = 25
 COLUMNS = 80
 DEVICE_ATTRIBUTES_REPLY = b"\x1b[?62;22c"
 
-# The least bytes that show each change, found by a shortest-path search over
-# CUP, the relative moves (CR, LF, BS, CUF and the like), ECH and EL over blanks
-# (the terminal erases in the current background) and SGR for what differs, every
-# result replayed through a VT model. The target is to come within 5 % of each.
-FLOOR_BYTES = {"startup": 575, "calculation": 185, "help": 1688}
+# The least bytes of drawing that show each change, by the colours of the TERM:
+# benchmarks/perf/least_bytes.py, a shortest-path search in reading order over CUP,
+# the relative moves (CR, LF, BS, CUF and the like), ECH, EL and ED over blanks (the
+# terminal erases in the current background), the glyph that wraps on its own and
+# the SGRs for what differs, every result replayed through this VT model. The
+# start-up is weighed by its drawing: the bytes after its terminal set-up and width
+# probes (the modes, ESC[6n, DECRQSS, ESC[c), less those that show the cursor and set
+# its shape. The target is to come within 5 % of each.
+FLOOR_BYTES = {
+    "xterm-16color": {"startup": 392, "calculation": 185, "help": 1519},
+    "xterm-256color": {"startup": 503, "calculation": 226, "help": 1917},
+}
 FLOOR_TARGET = 1.05
+PROBES_END = b"\x1b[c"  # the last of Tallyrex's probes at start-up: drawing follows it
+CURSOR_MODES = re.compile(rb"\x1b\[\?(?:12|25)[hl]|\x1b\[[0-9]* q")  # blinking, visibility, DECSCUSR
 
 # The terminal front end's blink: a phase of 16 frames at the VGA's 70 Hz.
 BLINK_PHASE_S = 16 / 70
@@ -896,6 +906,10 @@ def profile(program, temp, calculation):
     session.wait_quiet(0.3)
     cells, glyph_bytes = changed_cells(before, session.terminal.snapshot())
     result["startup"] = {"bytes": session.bytes_out, "cells": cells, "glyph_bytes": glyph_bytes}
+    output = bytes(session.output)
+    probes_end = output.rfind(PROBES_END)
+    drawing = output[probes_end + len(PROBES_END):] if probes_end >= 0 else output
+    result["startup"]["drawing_bytes"] = len(CURSOR_MODES.sub(b"", drawing))
     result["startup_screen"] = session.terminal.text()
     if calculation:
         result["calculation"] = run_steps(session, [b"1", b"2", b"*", b"3", b"\r"], 0.2)
@@ -1524,13 +1538,22 @@ def report(options, run):
     row("Peak resident memory after a tone, VmHWM (kB)", str(peak_kb["tallyrex after a tone"]), "", "",
         f"minimal_sdl_audio {peak_kb['minimal_sdl_audio']}", ratio, "≤ 1.5x", ratio <= 1.5)
 
-    def floor_row(figure, key, figures, minimal="", nano=""):
-        ratio = figures["bytes"] / FLOOR_BYTES[key]
-        row(figure, f"{figures['bytes']} ({figures['cells']})", minimal, nano, f"floor {FLOOR_BYTES[key]} B", ratio,
-            f"≤ {FLOOR_TARGET}x", ratio <= FLOOR_TARGET)
+    floors = FLOOR_BYTES.get(options.term)
+
+    def floor_row(figure, key, figures, minimal="", nano="", weighed="bytes"):
+        shown = f"{figures['bytes']} ({figures['cells']})"
+        if weighed != "bytes":
+            shown = f"{figures['bytes']}, drawing {figures[weighed]} ({figures['cells']})"
+        if floors is None:
+            row(figure, shown, minimal, nano, f"no floor for {options.term}", None, f"≤ {FLOOR_TARGET}x", None)
+            return
+        ratio = figures[weighed] / floors[key]
+        row(figure, shown, minimal, nano, f"floor {floors[key]} B", ratio, f"≤ {FLOOR_TARGET}x",
+            ratio <= FLOOR_TARGET)
 
     floor_row("Start-up screen: bytes (cells that change)", "startup", t["startup"],
-              f"{m['startup']['bytes']} ({m['startup']['cells']})", f"{n['startup']['bytes']} ({n['startup']['cells']})")
+              f"{m['startup']['bytes']} ({m['startup']['cells']})", f"{n['startup']['bytes']} ({n['startup']['cells']})",
+              weighed="drawing_bytes")
     floor_row("'12*3' Enter: bytes (cells that change)", "calculation", calculation)
     row("'12*3' Enter: a full redraw (ED 2)", "yes" if calculation["full_redraw"] else "no", "", "", "", None,
         "never", not calculation["full_redraw"])
