@@ -77,6 +77,7 @@ private:
     ColorMode mode() const { return terms_.capabilities.colorMode; }
 
     bool rowChanged(int row) const;
+    void prepareScreenErase();
     void prepareRow(int row);
     bool looksRight(const State& state, int row, int column) const;
     void expand(int row, int column, int from);
@@ -110,6 +111,8 @@ private:
     std::array<int, columnCount> nextForeground_{}; // of the next glyph to write from here on; -1: none
     std::array<bool, columnCount> eraseLineWorthwhile_{};
     std::array<std::vector<int>, columnCount + 1> atColumn_; // the states before each column (the last: after the row)
+    // By row: the rows below it hold blanks to change, or nothing an erase would cost.
+    std::vector<bool> screenEraseWorthwhile_;
 };
 
 bool Planner::rowChanged(int row) const
@@ -120,6 +123,24 @@ bool Planner::rowChanged(int row) const
         }
     }
     return false;
+}
+
+// An erase to the screen's end that changes no blank below is no shorter there than
+// one to the row's end, and would only make every row below worth planning.
+void Planner::prepareScreenErase()
+{
+    const int rows = static_cast<int>(cells_.rows.size());
+    screenEraseWorthwhile_.assign(static_cast<std::size_t>(rows), false);
+    bool blanksToChange = false;
+    bool glyphsBelow = false;
+    for (int row = rows - 1; row >= 0; --row) {
+        screenEraseWorthwhile_[static_cast<std::size_t>(row)] = blanksToChange || !glyphsBelow;
+        for (int column = 0; column < columnCount; ++column) {
+            const Look& look = wanted(row, column);
+            blanksToChange = blanksToChange || (look.blank() && shown(row, column) != look);
+            glyphsBelow = glyphsBelow || !look.blank();
+        }
+    }
 }
 
 void Planner::prepareRow(int row)
@@ -173,6 +194,7 @@ void Planner::plan(CursorPosition cursor, const std::optional<Pen>& pen, std::op
     start.pen = pen ? penIndex(*pen) : -1;
     states_.push_back(start);
     std::vector<int> frontier{0};
+    prepareScreenErase();
     for (int row = 0; row < static_cast<int>(cells_.rows.size()); ++row) {
         // After an erase to the end of the screen a row that has not changed may still
         // have to be written again.
@@ -369,10 +391,11 @@ bool Planner::eraseLineFits(int background) const
 }
 
 // ED clears every row below too: each of them must be one the plan writes, down to
-// the screen's last, and any margin it reaches must be black, and stay so.
+// the screen's last, any margin it reaches must be black, and stay so, and it must
+// be worth it.
 bool Planner::eraseScreenFits(int row, int background) const
 {
-    if (cells_.terminalRows <= 0) {
+    if (cells_.terminalRows <= 0 || !screenEraseWorthwhile_[static_cast<std::size_t>(row)]) {
         return false;
     }
     const int rows = static_cast<int>(cells_.rows.size());
