@@ -24,6 +24,7 @@ import shutil
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_perf  # noqa: E402  (the VT model and the pseudo-terminal driver)
 

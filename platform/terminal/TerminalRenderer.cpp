@@ -107,12 +107,24 @@ void FrameWriter::writeCells(const Frame* previous, const Frame& next)
     cells.terminalColumns = size_.columns;
     cells.terminalRows = size_.rows;
     cells.rowsShown = placement_.rowsShown;
-    for (int row = 1; row <= placement_.rowsShown; ++row) {
+    // A row of the same cells in the same blink phase is drawn already. Where more than
+    // one row changes, those below the first are listed all the same, for an erase to
+    // the end of the screen; a key's echo plans its own row alone.
+    const auto drawn = [&](int row) {
         const auto index = static_cast<std::size_t>(row - 1);
-        // A row of the same cells in the same blink phase is drawn already; below a
-        // changed row it is listed all the same, for an erase to the end of the screen.
-        if (previous && cells.rows.empty() && previous->page.cells[index] == next.page.cells[index] &&
-            previous->blinkVisible == next.blinkVisible) {
+        return previous && previous->page.cells[index] == next.page.cells[index] &&
+               previous->blinkVisible == next.blinkVisible;
+    };
+    int firstChanged = 0;
+    int changedRows = 0;
+    for (int row = 1; row <= placement_.rowsShown; ++row) {
+        if (!drawn(row)) {
+            firstChanged = firstChanged == 0 ? row : firstChanged;
+            ++changedRows;
+        }
+    }
+    for (int row = 1; row <= placement_.rowsShown; ++row) {
+        if (drawn(row) && (changedRows < 2 || row < firstChanged)) {
             continue;
         }
         RowChange& change = cells.rows.emplace_back();
