@@ -24,6 +24,10 @@ Measured, in one run, each figure beside its target:
                server that takes the connection and never answers, beside the
                blink's phases
   loader       the dynamic loader's own figures at start-up (LD_DEBUG=statistics)
+  redirected   `seq 1 1000000` as the keys of `tallyrex -q` with its output to a file,
+               beside awk '{s+=$1} END{print s}' on the same file, median wall time;
+               the page written at the end checked: its total is the binary32 sum of
+               the numbers, and the whole page the one it has always been
   window       under a private Xvfb, the time from fork to the first pixels of the
                window (tallyrex --window, its start-up screen) beside a minimal SDL2
                program that opens a window and presents one frame, median; read
@@ -34,6 +38,7 @@ check of the model, xvfb only for the window):
   cmake --preset bench && cmake --build --preset bench
   python3 benchmarks/perf/run_perf.py            # --build DIR for another build
   python3 benchmarks/perf/run_perf.py --window-only
+  python3 benchmarks/perf/run_perf.py --redirected-only
   python3 benchmarks/perf/run_perf.py --term xterm-16color   # 16 colours: SGRs of 5 to 8 bytes
 """
 
@@ -43,8 +48,10 @@ import contextlib
 import ctypes
 import fcntl
 import gc
+import hashlib
 import math
 import os
+import re
 import select
 import shlex
 import shutil
@@ -62,12 +69,21 @@ ROWS = 25
 COLUMNS = 80
 DEVICE_ATTRIBUTES_REPLY = b"\x1b[?62;22c"
 
-# The least bytes that show each change, found by a shortest-path search over
-# CUP, the relative moves (CR, LF, BS, CUF and the like), ECH and EL over blanks
-# (the terminal erases in the current background) and SGR for what differs, every
-# result replayed through a VT model. The target is to come within 5 % of each.
-FLOOR_BYTES = {"startup": 575, "calculation": 185, "help": 1688}
+# The least bytes of drawing that show each change, by the colours of the TERM:
+# benchmarks/perf/least_bytes.py, a shortest-path search in reading order over CUP,
+# the relative moves (CR, LF, BS, CUF and the like), ECH, EL and ED over blanks (the
+# terminal erases in the current background), the glyph that wraps on its own and
+# the SGRs for what differs, every result replayed through this VT model. The
+# start-up is weighed by its drawing: the bytes after its terminal set-up and width
+# probes (the modes, ESC[6n, DECRQSS, ESC[c), less those that show the cursor and set
+# its shape. The target is to come within 5 % of each.
+FLOOR_BYTES = {
+    "xterm-16color": {"startup": 392, "calculation": 185, "help": 1519},
+    "xterm-256color": {"startup": 503, "calculation": 226, "help": 1917},
+}
 FLOOR_TARGET = 1.05
+PROBES_END = b"\x1b[c"  # the last of Tallyrex's probes at start-up: drawing follows it
+CURSOR_MODES = re.compile(rb"\x1b\[\?(?:12|25)[hl]|\x1b\[[0-9]* q")  # blinking, visibility, DECSCUSR
 
 # The terminal front end's blink: a phase of 16 frames at the VGA's 70 Hz.
 BLINK_PHASE_S = 16 / 70
@@ -890,6 +906,10 @@ def profile(program, temp, calculation):
     session.wait_quiet(0.3)
     cells, glyph_bytes = changed_cells(before, session.terminal.snapshot())
     result["startup"] = {"bytes": session.bytes_out, "cells": cells, "glyph_bytes": glyph_bytes}
+    output = bytes(session.output)
+    probes_end = output.rfind(PROBES_END)
+    drawing = output[probes_end + len(PROBES_END):] if probes_end >= 0 else output
+    result["startup"]["drawing_bytes"] = len(CURSOR_MODES.sub(b"", drawing))
     result["startup_screen"] = session.terminal.text()
     if calculation:
         result["calculation"] = run_steps(session, [b"1", b"2", b"*", b"3", b"\r"], 0.2)
@@ -984,6 +1004,95 @@ def loader_statistics(program, temp):
             if key and words and words[0].isdigit() and key not in figures:  # the start's, not the end's
                 figures[key] = int(words[0])
     return figures
+
+
+# The page `seq 1 1000000 | tallyrex -q` writes, as the program wrote it before its
+# redirected mode was made fast: the speed must not change a byte of it.
+MILLION_LINES_PAGE_SHA256 = "cc4ddff2dd1fe2eab5a99c446a8a11a55f17549b1a8fe76b8e7da886b7719c27"
+REDIRECTED_TARGET = 5.0
+
+
+def binary32_sum(count):
+    """1 + 2 + ... + count as the calculator adds: each running total rounded to binary32."""
+    total = 0.0
+    for number in range(1, count + 1):
+        total = struct.unpack("f", struct.pack("f", total + number))[0]
+    return total
+
+
+def timed_run(argv, input_path, output_path, env):
+    """Wall time (s) of one run, its output kept."""
+    with open(input_path, "rb") as keys, open(output_path, "wb") as out:
+        start = time.perf_counter()
+        status = subprocess.run(argv, stdin=keys, stdout=out, stderr=subprocess.DEVNULL, env=env).returncode
+        seconds = time.perf_counter() - start
+    if status != 0:
+        raise RuntimeError(f"{argv[0]} ended with status {status}")
+    return seconds
+
+
+def peak_kb_of_run(argv, input_path, env, temp):
+    """VmHWM at the end of a run, through GNU time (a child of this script would start
+    with the script's own high-water mark); None without /usr/bin/time."""
+    if not os.access("/usr/bin/time", os.X_OK):
+        return None
+    report = os.path.join(temp, "peak.txt")
+    with open(input_path, "rb") as keys:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv, stdin=keys,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, check=True)
+    with open(report) as text:
+        return int(text.read().split()[-1])
+
+
+def measure_redirected(tallyrex, env, temp, lines, runs):
+    """tallyrex -q totting up a column beside awk, interleaved run by run."""
+    numbers = os.path.join(temp, "numbers.txt")
+    with open(numbers, "w") as out:
+        out.write("".join(f"{n}\n" for n in range(1, lines + 1)))
+    awk = shutil.which("awk")
+    if awk is None:
+        sys.exit("awk is missing")
+    programs = {"tallyrex -q": [tallyrex, "-q"], "awk": [awk, "{s+=$1} END{print s}"]}
+    times = {name: [] for name in programs}
+    pages = {}
+    for _ in range(runs):
+        for name, argv in programs.items():
+            output = os.path.join(temp, f"redirected-{name.split()[0]}.txt")
+            times[name].append(timed_run(argv, numbers, output, env))
+            with open(output, "rb") as text:
+                pages[name] = text.read()
+    peak_kb = {name: peak_kb_of_run(argv, numbers, env, temp) for name, argv in programs.items()}
+    page = pages["tallyrex -q"].decode("utf-8")
+    rows = page.split("\n")
+    # The running total stands below the rule, on the row under the prompt's.
+    prompt_row = next(index for index, row in enumerate(rows) if "Next Calculation:" in row)
+    shown_total = float(rows[prompt_row + 1].split()[0].lstrip("%"))
+    return {
+        "lines": lines, "runs": runs, "times": times, "peak_kb": peak_kb,
+        "median_s": {name: median(values) for name, values in times.items()},
+        "total_shown": shown_total, "total_right": shown_total == binary32_sum(lines),
+        "awk_total": pages["awk"].decode().strip(),
+        "page_rows": len(rows) - 1,
+        "page_same": lines != 1_000_000 or hashlib.sha256(pages["tallyrex -q"]).hexdigest() == MILLION_LINES_PAGE_SHA256,
+    }
+
+
+def redirected_row(redirected):
+    ours, theirs = redirected["median_s"]["tallyrex -q"], redirected["median_s"]["awk"]
+    ratio = ours / theirs
+    ok = ratio <= REDIRECTED_TARGET and redirected["total_right"] and redirected["page_same"]
+    return (f"{redirected['lines']:,} lines piped, -q, median of {redirected['runs']} (ms)", f"{ours * 1000:.0f}",
+            "", "", f"awk {theirs * 1000:.0f}", f"{ratio:.2f}x", f"≤ {REDIRECTED_TARGET:g}x", "PASS" if ok else "MISS")
+
+
+def redirected_detail(redirected):
+    times = redirected["times"]
+    return (f"Redirected: {redirected['lines']:,} lines, fastest–slowest (ms): " + "; ".join(
+        f"{name} {min(values) * 1000:.0f}–{max(values) * 1000:.0f}" for name, values in times.items()) +
+        f"; peak resident memory (kB): " + ", ".join(f"{name} {kb}" for name, kb in redirected["peak_kb"].items()) +
+        f"; the page's total {redirected['total_shown']:.5f} "
+        f"{'is' if redirected['total_right'] else 'is NOT'} the binary32 sum (awk: {redirected['awk_total']}); "
+        f"{redirected['page_rows']} rows, {'the same page as ever' if redirected['page_same'] else 'a DIFFERENT page'}")
 
 
 def audio_driver(minimal_sdl, base_env):
@@ -1240,6 +1349,9 @@ def main():
     parser.add_argument("--idle-seconds", type=float, default=30.0)
     parser.add_argument("--show-screens", action="store_true", help="print the model's screens")
     parser.add_argument("--window-only", action="store_true", help="only the window's first frame")
+    parser.add_argument("--redirected-only", action="store_true", help="only the piped run beside awk")
+    parser.add_argument("--lines", type=int, default=1_000_000, help="numbers piped into the redirected run")
+    parser.add_argument("--redirected-runs", type=int, default=5, help="piped runs of each (median)")
     parser.add_argument("--term", default="xterm-256color",
                         help="the TERM the programs run with; its terminfo entry sets the colours and erases used")
     options = parser.parse_args()
@@ -1255,7 +1367,7 @@ def main():
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing: build with -DTALLYREX_BENCHMARKS=ON first")
     nano = shutil.which("nano")
-    if nano is None and not options.window_only:
+    if nano is None and not options.window_only and not options.redirected_only:
         sys.exit("nano is missing: apt-get install nano")
     if options.window_only and shutil.which("Xvfb") is None:
         sys.exit("Xvfb is missing: apt-get install xvfb")
@@ -1276,6 +1388,24 @@ def main():
     }
     driver, audio_note = audio_driver(minimal_sdl, env)
     env["SDL_AUDIODRIVER"] = driver
+
+    if options.redirected_only:
+        try:
+            print(f"Machine: {machine()}", flush=True)
+            print(f"Redirected: {options.lines:,} lines, {options.redirected_runs} runs of each, interleaved ...",
+                  flush=True)
+            redirected = measure_redirected(tallyrex, env, temp, options.lines, options.redirected_runs)
+            header = ("Figure", "Tallyrex", "Against", "Ratio", "Target", "Result")
+            figure, ours, _, _, against, ratio, target, result = redirected_row(redirected)
+            print()
+            print("| " + " | ".join(header) + " |")
+            print("|" + "|".join("---" for _ in header) + "|")
+            print("| " + " | ".join((figure, ours, against, ratio, target, result)) + " |")
+            print()
+            print(redirected_detail(redirected))
+        finally:
+            shutil.rmtree(temp, ignore_errors=True)
+        return
 
     if options.window_only:
         try:
@@ -1355,6 +1485,10 @@ def main():
         if window_times is None:
             print("  skipped: no Xvfb (apt-get install xvfb)")
 
+        print(f"Redirected: {options.lines:,} lines, {options.redirected_runs} runs of each, interleaved ...",
+              flush=True)
+        redirected = measure_redirected(tallyrex, env, temp, options.lines, options.redirected_runs)
+
         print("Model check: the same keys in tmux ...", flush=True)
         try:
             tmux = tmux_cells([tallyrex], env, {
@@ -1369,7 +1503,7 @@ def main():
             "startup_runs": startup_runs, "results": results, "idle": idle, "peak_kb": peak_kb,
             "extra_files": extra_files, "libraries": libraries, "exit_status": exit_status, "tmux": tmux,
             "audio_note": audio_note, "ready_peak_kb": ready_peak_kb, "tone_load_ms": tone_load_ms,
-            "printing": printing, "loader": loader, "window": window_times,
+            "printing": printing, "loader": loader, "window": window_times, "redirected": redirected,
         })
     finally:
         # Whatever went wrong, no program is left running.
@@ -1404,13 +1538,22 @@ def report(options, run):
     row("Peak resident memory after a tone, VmHWM (kB)", str(peak_kb["tallyrex after a tone"]), "", "",
         f"minimal_sdl_audio {peak_kb['minimal_sdl_audio']}", ratio, "≤ 1.5x", ratio <= 1.5)
 
-    def floor_row(figure, key, figures, minimal="", nano=""):
-        ratio = figures["bytes"] / FLOOR_BYTES[key]
-        row(figure, f"{figures['bytes']} ({figures['cells']})", minimal, nano, f"floor {FLOOR_BYTES[key]} B", ratio,
-            f"≤ {FLOOR_TARGET}x", ratio <= FLOOR_TARGET)
+    floors = FLOOR_BYTES.get(options.term)
+
+    def floor_row(figure, key, figures, minimal="", nano="", weighed="bytes"):
+        shown = f"{figures['bytes']} ({figures['cells']})"
+        if weighed != "bytes":
+            shown = f"{figures['bytes']}, drawing {figures[weighed]} ({figures['cells']})"
+        if floors is None:
+            row(figure, shown, minimal, nano, f"no floor for {options.term}", None, f"≤ {FLOOR_TARGET}x", None)
+            return
+        ratio = figures[weighed] / floors[key]
+        row(figure, shown, minimal, nano, f"floor {floors[key]} B", ratio, f"≤ {FLOOR_TARGET}x",
+            ratio <= FLOOR_TARGET)
 
     floor_row("Start-up screen: bytes (cells that change)", "startup", t["startup"],
-              f"{m['startup']['bytes']} ({m['startup']['cells']})", f"{n['startup']['bytes']} ({n['startup']['cells']})")
+              f"{m['startup']['bytes']} ({m['startup']['cells']})", f"{n['startup']['bytes']} ({n['startup']['cells']})",
+              weighed="drawing_bytes")
     floor_row("'12*3' Enter: bytes (cells that change)", "calculation", calculation)
     row("'12*3' Enter: a full redraw (ED 2)", "yes" if calculation["full_redraw"] else "no", "", "", "", None,
         "never", not calculation["full_redraw"])
@@ -1443,6 +1586,7 @@ def report(options, run):
         printing["wakeups"] <= printing["phases"] + 1)
     if run["window"] is not None:
         rows.append(window_row(options.runs, run["window"]))
+    rows.append(redirected_row(run["redirected"]))
 
     header = ("Figure", "Tallyrex", "minimal_curses", "nano", "Against", "Ratio", "Target", "Result")
     print()
@@ -1463,6 +1607,7 @@ def report(options, run):
           f"{help_page['bytes']} for {help_page['glyph_bytes']} B")
     if run["window"] is not None:
         print(window_detail(run["window"]))
+    print(redirected_detail(run["redirected"]))
     print(f"First tone: SDL2 mapped {run['tone_load_ms']:.1f} ms after Enter (a refused line, polled in /proc)")
     print(f"Print notice: shown {printing['shown_after_ms']:.0f} ms after Enter, for {printing['shown_ms']:.0f} ms; "
           f"{printing['wakeups']} wake-ups in {printing['seconds'] * 1000:.0f} ms ({printing['phases']} blink phases)"

@@ -38,14 +38,16 @@ FrontEnd openFront(int inputFd, int outputFd)
             return renderPageLines(page, capabilities);
         };
     }
-    auto page = std::make_unique<StreamDisplay>(outputFd, std::move(pageWriter));
+    // Keys from the stream come faster than any page could be copied for each.
+    const auto keeping = keysFromTerminal ? StreamDisplay::Keeping::everyRefresh : StreamDisplay::Keeping::byKeyboard;
+    auto page = std::make_unique<StreamDisplay>(outputFd, std::move(pageWriter), keeping);
     frontEnd.pageOutput = page.get();
     if (keysFromTerminal) {
         auto display = std::make_unique<UndrawnTerminalDisplay>(inputFd, std::move(page));
         frontEnd.keyboard = std::make_unique<TerminalKeyboard>(display->keys(), inputFd);
         frontEnd.display = std::move(display);
     } else {
-        frontEnd.keyboard = std::make_unique<StreamKeyboard>(inputFd);
+        frontEnd.keyboard = std::make_unique<StreamKeyboard>(inputFd, page.get());
         frontEnd.display = std::move(page);
     }
     return frontEnd;

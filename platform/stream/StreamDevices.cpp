@@ -1,5 +1,6 @@
 #include "StreamDevices.h"
 
+#include "KeyTable.h"
 #include "PageText.h"
 
 #include <cerrno>
@@ -8,7 +9,28 @@
 #include <unistd.h>
 #include <utility>
 
+namespace {
+
+// The keys after which the program acts on a line, or ends.
+bool endsLine(const Console::Key& key)
+{
+    const Console::EditAction action = Console::meaningOf(key).action;
+    return action == Console::EditAction::accept || action == Console::EditAction::breakProgram ||
+           action == Console::EditAction::endOfInput;
+}
+
+} // namespace
+
 Console::Key StreamKeyboard::nextKey()
+{
+    const Console::Key key = decodedKey();
+    if (pageKeeper_ != nullptr && endsLine(key)) {
+        pageKeeper_->keepPageInView();
+    }
+    return key;
+}
+
+Console::Key StreamKeyboard::decodedKey()
 {
     for (;;) {
         if (const auto key = input_.nextKey()) {
@@ -32,37 +54,64 @@ Console::Key StreamKeyboard::nextKey()
     }
 }
 
-StreamDisplay::StreamDisplay(int outputFd, PageWriter pageWriter)
-    : outputFd_(outputFd), pageWriter_(pageWriter ? std::move(pageWriter) : PageWriter(pageText))
+StreamDisplay::StreamDisplay(int outputFd, PageWriter pageWriter, Keeping keeping)
+    : outputFd_(outputFd), pageWriter_(pageWriter ? std::move(pageWriter) : PageWriter(pageText)), keeping_(keeping)
 {
 }
 
 void StreamDisplay::refresh(const Console::Screen& screen)
 {
+    screen_ = &screen;
     const Console::Page& page = screen.shown();
-    if (shown_ && *shown_ == page) {
+    if (keeping_ == Keeping::byKeyboard) {
+        if (passing_ && *passing_ != page) {
+            passing_.reset();
+        }
         return;
     }
-    if (shown_ && !shownInPause_) {
-        settled_ = shown_;
+    if (refreshed_ && *refreshed_ == page) {
+        return;
     }
-    shown_ = page;
-    shownInPause_ = false;
+    if (refreshed_ && !passing_) {
+        kept_ = refreshed_;
+    }
+    refreshed_ = page;
+    passing_.reset();
 }
 
-void StreamDisplay::pause(int) { shownInPause_ = true; }
+void StreamDisplay::keepPageInView()
+{
+    if (screen_ != nullptr && !passing_) {
+        kept_ = screen_->shown();
+    }
+}
+
+void StreamDisplay::pause(int)
+{
+    if (const Console::Page* page = pageInView()) {
+        passing_ = *page;
+    }
+}
+
+const Console::Page* StreamDisplay::pageInView() const
+{
+    if (keeping_ == Keeping::byKeyboard) {
+        return screen_ != nullptr ? &screen_->shown() : nullptr;
+    }
+    return refreshed_ ? &*refreshed_ : nullptr;
+}
 
 void StreamDisplay::restore()
 {
-    if (written_ || !shown_) {
+    const Console::Page* inView = pageInView();
+    if (written_ || inView == nullptr) {
         return;
     }
     written_ = true;
     // A reader that has gone must not end the program by SIGPIPE: its status stays 0,
     // and the failed write below says the rest.
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-    const bool passing = shownInPause_ && settled_;
-    const std::string text = pageWriter_(passing ? *settled_ : *shown_);
+    const std::string text = pageWriter_(passing_ && kept_ ? *kept_ : *inView);
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t count = write(outputFd_, text.data() + done, text.size() - done);

@@ -16,7 +16,8 @@ constexpr int longestBridge = 8;
 constexpr std::size_t mostStates = 16;
 constexpr int largestSaving = 48;
 
-constexpr int eraseLineLength = 3; // ESC [ K
+constexpr int eraseLineLength = 3;   // ESC [ K
+constexpr int eraseScreenLength = 3; // ESC [ J
 constexpr int columnCount = Console::columnCount;
 
 int csiLength(int parameter)
@@ -36,7 +37,7 @@ std::array<int, count> filled(int value)
     return values;
 }
 
-enum class Step : std::uint8_t { start, skip, glyph, eraseCharacters, eraseLine };
+enum class Step : std::uint8_t { start, skip, glyph, eraseCharacters, eraseLine, eraseScreen };
 
 // One way the terminal may stand after the cells planned so far, and how it got there.
 struct State {
@@ -44,6 +45,8 @@ struct State {
     int pen = -1; // into the plan's pens; -1: not known
     // The row has been erased to its end in this background before the current cell; -1: not.
     int erasedBackground = -1;
+    // So has every row below it, to the end of the screen; -1: not.
+    int screenErasedBackground = -1;
     int cost = 0;
     int parent = -1;
     Step step = Step::start;
@@ -74,6 +77,7 @@ private:
     ColorMode mode() const { return terms_.capabilities.colorMode; }
 
     bool rowChanged(int row) const;
+    void prepareScreenErase();
     void prepareRow(int row);
     bool looksRight(const State& state, int row, int column) const;
     void expand(int row, int column, int from);
@@ -83,6 +87,8 @@ private:
     int blankPenIndex(int background, int foreground);
     int sgrCost(int from, int to);
     bool eraseLineFits(int background) const;
+    bool eraseScreenFits(int row, int background) const;
+    bool screenErasedIn(const std::vector<int>& states) const;
     CursorPosition cursorAfterGlyph(CursorPosition cell, int column) const;
 
     const CellChanges& cells_;
@@ -105,6 +111,8 @@ private:
     std::array<int, columnCount> nextForeground_{}; // of the next glyph to write from here on; -1: none
     std::array<bool, columnCount> eraseLineWorthwhile_{};
     std::array<std::vector<int>, columnCount + 1> atColumn_; // the states before each column (the last: after the row)
+    // By row: the rows below it hold blanks to change, or nothing an erase would cost.
+    std::vector<bool> screenEraseWorthwhile_;
 };
 
 bool Planner::rowChanged(int row) const
@@ -115,6 +123,24 @@ bool Planner::rowChanged(int row) const
         }
     }
     return false;
+}
+
+// An erase to the screen's end that changes no blank below is no shorter there than
+// one to the row's end, and would only make every row below worth planning.
+void Planner::prepareScreenErase()
+{
+    const int rows = static_cast<int>(cells_.rows.size());
+    screenEraseWorthwhile_.assign(static_cast<std::size_t>(rows), false);
+    bool blanksToChange = false;
+    bool glyphsBelow = false;
+    for (int row = rows - 1; row >= 0; --row) {
+        screenEraseWorthwhile_[static_cast<std::size_t>(row)] = blanksToChange || !glyphsBelow;
+        for (int column = 0; column < columnCount; ++column) {
+            const Look& look = wanted(row, column);
+            blanksToChange = blanksToChange || (look.blank() && shown(row, column) != look);
+            glyphsBelow = glyphsBelow || !look.blank();
+        }
+    }
 }
 
 void Planner::prepareRow(int row)
@@ -154,6 +180,9 @@ bool Planner::looksRight(const State& state, int row, int column) const
     if (state.erasedBackground >= 0) {
         return look == Look{' ', 7, state.erasedBackground};
     }
+    if (state.screenErasedBackground >= 0) {
+        return look == Look{' ', 7, state.screenErasedBackground};
+    }
     return shown(row, column) == look;
 }
 
@@ -165,8 +194,11 @@ void Planner::plan(CursorPosition cursor, const std::optional<Pen>& pen, std::op
     start.pen = pen ? penIndex(*pen) : -1;
     states_.push_back(start);
     std::vector<int> frontier{0};
+    prepareScreenErase();
     for (int row = 0; row < static_cast<int>(cells_.rows.size()); ++row) {
-        if (!rowChanged(row)) {
+        // After an erase to the end of the screen a row that has not changed may still
+        // have to be written again.
+        if (!rowChanged(row) && !screenErasedIn(frontier)) {
             continue;
         }
         prepareRow(row);
@@ -181,14 +213,18 @@ void Planner::plan(CursorPosition cursor, const std::optional<Pen>& pen, std::op
                 expand(row, column, state);
             }
         }
-        // An erase to the row's end says nothing of the next row.
+        // An erase to the row's end says nothing of the next row; one to the end of the
+        // screen says what it shows.
         const std::vector<int> ends = atColumn_.back();
-        const auto erased = [this](int state) { return states_[static_cast<std::size_t>(state)].erasedBackground >= 0; };
+        const auto erased = [this](int state) {
+            const State& end = states_[static_cast<std::size_t>(state)];
+            return end.erasedBackground != end.screenErasedBackground;
+        };
         std::erase_if(atColumn_.back(), erased);
         for (const int end : ends) {
             if (erased(end)) {
                 State carried = states_[static_cast<std::size_t>(end)];
-                carried.erasedBackground = -1;
+                carried.erasedBackground = carried.screenErasedBackground;
                 carried.parent = end;
                 carried.step = Step::skip;
                 add(columnCount, carried);
@@ -227,8 +263,10 @@ void Planner::expand(int row, int column, int from)
     }
     const bool bridge = right && state.cursor == cell && next < columnCount && next - column <= longestBridge;
     // An erase may start at a blank that is right already: at the row's start, say,
-    // which a line feed reaches in one byte.
-    const bool erase = terms_.eraseInBackground && look.blank() && next < columnCount;
+    // which a line feed reaches in one byte. One to the end of the screen may start
+    // where the rest of the row is right, for the rows below.
+    const bool erase = terms_.eraseInBackground && look.blank() &&
+                       (next < columnCount || eraseScreenFits(row, look.background));
     if (right && !bridge && !erase) {
         return;
     }
@@ -250,19 +288,24 @@ void Planner::expand(int row, int column, int from)
         const int before = state.cost + move + sgrCost(state.pen, pen);
         if (!right || bridge) {
             add(column + 1, State{cursorAfterGlyph(cell, column), pen, state.erasedBackground,
-                                  before + glyphLength_[at], from, Step::glyph, row, column, 0});
+                                  state.screenErasedBackground, before + glyphLength_[at], from, Step::glyph, row,
+                                  column, 0});
         }
         if (!erase) {
             continue;
         }
         const int count = blankRunEnd_[at] - column;
         if (count >= 2 && next < blankRunEnd_[at]) {
-            add(column + count, State{cell, pen, state.erasedBackground, before + csiLength(count), from,
-                                      Step::eraseCharacters, row, column, count});
+            add(column + count, State{cell, pen, state.erasedBackground, state.screenErasedBackground,
+                                      before + csiLength(count), from, Step::eraseCharacters, row, column, count});
         }
         if (eraseLineFits(look.background) && eraseLineWorthwhile_[at] && state.erasedBackground < 0) {
-            add(column + 1, State{cell, pen, look.background, before + eraseLineLength, from, Step::eraseLine, row,
-                                  column, 0});
+            add(column + 1, State{cell, pen, look.background, state.screenErasedBackground, before + eraseLineLength,
+                                  from, Step::eraseLine, row, column, 0});
+        }
+        if (eraseScreenFits(row, look.background) && state.erasedBackground < 0) {
+            add(column + 1, State{cell, pen, look.background, look.background, before + eraseScreenLength, from,
+                                  Step::eraseScreen, row, column, 0});
         }
     }
 }
@@ -272,7 +315,8 @@ void Planner::add(int column, const State& state)
     std::vector<int>& states = atColumn_[static_cast<std::size_t>(column)];
     for (const int index : states) {
         State& other = states_[static_cast<std::size_t>(index)];
-        if (other.cursor == state.cursor && other.pen == state.pen && other.erasedBackground == state.erasedBackground) {
+        if (other.cursor == state.cursor && other.pen == state.pen && other.erasedBackground == state.erasedBackground &&
+            other.screenErasedBackground == state.screenErasedBackground) {
             if (state.cost < other.cost) {
                 other = state; // it has no children yet: those come from the columns after
             }
@@ -346,6 +390,30 @@ bool Planner::eraseLineFits(int background) const
     return atEdge || background == 0;
 }
 
+// ED clears every row below too: each of them must be one the plan writes, down to
+// the screen's last, any margin it reaches must be black, and stay so, and it must
+// be worth it.
+bool Planner::eraseScreenFits(int row, int background) const
+{
+    if (cells_.terminalRows <= 0 || !screenEraseWorthwhile_[static_cast<std::size_t>(row)]) {
+        return false;
+    }
+    const int rows = static_cast<int>(cells_.rows.size());
+    if (line(rows - 1).row != cells_.rowsShown - 1 || line(rows - 1).row - line(row).row != rows - 1 - row) {
+        return false;
+    }
+    const bool noMargin = cells_.firstColumn == 1 && columnCount == cells_.terminalColumns &&
+                          cells_.firstRow + cells_.rowsShown - 1 == cells_.terminalRows;
+    return noMargin || background == 0;
+}
+
+bool Planner::screenErasedIn(const std::vector<int>& states) const
+{
+    return std::any_of(states.begin(), states.end(), [this](int state) {
+        return states_[static_cast<std::size_t>(state)].screenErasedBackground >= 0;
+    });
+}
+
 CursorPosition Planner::cursorAfterGlyph(CursorPosition cell, int column) const
 {
     // In the last column the cursor waits to wrap; a glyph two columns wide there
@@ -376,6 +444,7 @@ void Planner::write(std::string& out, CursorPosition& cursor, std::optional<Pen>
         case Step::glyph: appendGlyph(out, wanted(state.row, state.column), terms_.capabilities); break;
         case Step::eraseCharacters: out += "\x1b[" + std::to_string(state.count) + "X"; break; // ECH
         case Step::eraseLine: out += "\x1b[K"; break;                                        // EL: to the row's end
+        case Step::eraseScreen: out += "\x1b[J"; break; // ED: to the end of the screen
         case Step::start:
         case Step::skip: break;
         }

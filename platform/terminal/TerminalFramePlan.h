@@ -20,19 +20,22 @@ struct RowChange {
     std::array<Look, Console::columnCount> wanted;
 };
 
-// The rows of the screen that may have changed, in order, the screen standing at
-// firstRow and firstColumn of a terminal of terminalColumns.
+// The rows of the screen that may have changed, in order, the screen's rowsShown
+// rows standing at firstRow and firstColumn of a terminal of terminalColumns by
+// terminalRows (0: not known, and nothing is erased to the end of the screen).
 struct CellChanges {
     int firstRow = 1;
     int firstColumn = 1;
     int terminalColumns = 0;
+    int terminalRows = 0;
+    int rowsShown = Console::rowCount;
     std::vector<RowChange> rows;
 };
 
 struct PlanTerms {
     const TerminalCapabilities& capabilities;
     CursorMoves moves;
-    // ECH and EL paint the current background, and the terminal takes them.
+    // ECH, EL and ED paint the current background, and the terminal takes them.
     bool eraseInBackground = false;
     // A glyph outside ASCII takes the one column promised: the cursor's column after
     // it is known.

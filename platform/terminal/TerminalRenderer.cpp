@@ -128,17 +128,32 @@ void FrameWriter::writeCells(const Frame* previous, const Frame& next)
     cells.firstRow = placement_.firstRow;
     cells.firstColumn = placement_.firstColumn;
     cells.terminalColumns = size_.columns;
+    cells.terminalRows = size_.rows;
+    cells.rowsShown = placement_.rowsShown;
     // Each of the screen's rows shows the page's row of its place in the band.
     const int nextTop = bandTopOf(next, placement_);
     const int previousTop = previous ? bandTopOf(*previous, placement_) : nextTop;
+    // A row of the same cells in the same blink phase is drawn already. Where more than
+    // one row changes, those below the first are listed all the same, for an erase to
+    // the end of the screen; a key's echo plans its own row alone.
+    const auto drawn = [&](int row) {
+        const auto shownIndex = static_cast<std::size_t>(previousTop + row - 2);
+        const auto pageIndex = static_cast<std::size_t>(nextTop + row - 2);
+        return previous && previous->page.cells[shownIndex] == next.page.cells[pageIndex] &&
+               previous->blinkVisible == next.blinkVisible;
+    };
+    int firstChanged = 0;
+    int changedRows = 0;
+    for (int row = 1; row <= placement_.rowsShown; ++row) {
+        if (!drawn(row)) {
+            firstChanged = firstChanged == 0 ? row : firstChanged;
+            ++changedRows;
+        }
+    }
     for (int row = 1; row <= placement_.rowsShown; ++row) {
         const int pageRow = nextTop + row - 1;
         const int shownRow = previousTop + row - 1;
-        // A row of the same cells in the same blink phase is drawn already.
-        if (previous &&
-            previous->page.cells[static_cast<std::size_t>(shownRow - 1)] ==
-                next.page.cells[static_cast<std::size_t>(pageRow - 1)] &&
-            previous->blinkVisible == next.blinkVisible) {
+        if (drawn(row) && (changedRows < 2 || row < firstChanged)) {
             continue;
         }
         RowChange& change = cells.rows.emplace_back();

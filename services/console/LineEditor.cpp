@@ -252,6 +252,7 @@ std::string editLine()
     EditLine edit;
     const Position start = cursorOf(activePage());
     LineCells line{start, {}, start};
+    line.cells.reserve(columnCount); // most lines fit a row: one allocation, not one for each doubling
     CursorShape shape = CursorShape::hidden;
     while (true) {
         draw(line, edit);

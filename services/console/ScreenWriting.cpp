@@ -145,11 +145,23 @@ void writeLine(std::string_view text)
     endLine();
 }
 
+// By the character rule, a row's worth at a time: the cursor is counted once for
+// each run rather than for each character, as long texts are written often.
 void writeCharacters(std::string_view text)
 {
     Page& page = activePage();
-    for (const char character : text) {
-        writeCharacter(page, static_cast<std::uint8_t>(character));
+    const std::uint8_t attribute = state().screen.attribute;
+    while (!text.empty()) {
+        if (page.cursorColumn == pendingColumn) {
+            detail::endLine(page);
+        }
+        const std::size_t count = std::min(text.size(), static_cast<std::size_t>(pendingColumn - page.cursorColumn));
+        Cell* const run = &page.cell(page.cursorRow, page.cursorColumn);
+        for (std::size_t i = 0; i < count; ++i) {
+            run[i] = Cell{static_cast<std::uint8_t>(text[i]), attribute};
+        }
+        page.cursorColumn += static_cast<int>(count);
+        text.remove_prefix(count);
     }
 }
 

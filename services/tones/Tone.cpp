@@ -37,12 +37,14 @@ std::optional<QueuedTone> toneFor(std::int16_t frequencyHz, std::uint32_t units)
 }
 
 // Waits with mutex held through lock. On the virtual clock the waiting itself
-// counts the steps until done holds.
+// counts the steps until done holds, the uneventful ones at once: a tone-heavy run
+// with -q would otherwise count every step of every tone.
 template <class Done>
 void waitUntil(ToneService& service, std::unique_lock<std::mutex>& lock, Done done)
 {
     if (service.source == StepSource::virtualClock) {
         while (!done()) {
+            skipUneventfulSteps(service.queue);
             playerStep(service.queue, *service.sink);
         }
         return;

@@ -77,6 +77,16 @@ void playerStep(ToneQueue& queue, ToneSink& sink)
     admitWaitingPlay(queue, sink);
 }
 
+void skipUneventfulSteps(ToneQueue& queue)
+{
+    if (!queue.sounding || queue.stepsLeft <= 2) {
+        return;
+    }
+    const std::uint32_t skipped = queue.stepsLeft - 2;
+    queue.stepsLeft -= skipped;
+    queue.stepCount += skipped;
+}
+
 void silence(ToneQueue& queue, ToneSink& sink)
 {
     queue.waiting.clear();

@@ -45,6 +45,10 @@ void offer(ToneQueue& queue, std::optional<QueuedTone> tone, ToneSink& sink);
 // One step of the player's clock.
 void playerStep(ToneQueue& queue, ToneSink& sink);
 
+// Counts at once the steps in which nothing but the counts can change: all but the
+// last two of the sounding tone's, before which no tone ends and no room appears.
+void skipUneventfulSteps(ToneQueue& queue);
+
 // Ends the sounding tone at once and drops the waiting ones.
 void silence(ToneQueue& queue, ToneSink& sink);
 

@@ -161,6 +161,43 @@ TEST(StreamDisplay, APageShownOnlyInAPauseGivesWayToThePageBefore)
     EXPECT_EQ(written(false), "back\n");
 }
 
+// Keys from a stream come too fast to copy the page for each: the keyboard keeps the
+// page as a line ends, and a run that ends in a pause leaves that page; a key typed
+// into a line keeps nothing.
+TEST(StreamDisplay, KeptByItsKeyboardAPausedPageGivesWayToThePageAsTheLastLineEnded)
+{
+    const auto written = [](bool endsInPause) {
+        Pipe input;
+        input.writeAll("\rx");
+        input.closeWriteEnd();
+        Pipe output;
+        {
+            StreamDisplay display(output.writeEnd(), {}, StreamDisplay::Keeping::byKeyboard);
+            StreamKeyboard keyboard(input.readEnd(), &display);
+            Console::Screen screen;
+            put(screen.pages[0], 1, 1, "tape");
+            display.refresh(screen);
+            EXPECT_EQ(keyboard.nextKey(), Console::namedKey(KeyName::enter));
+            put(screen.pages[0], 1, 1, "type");
+            display.refresh(screen);
+            EXPECT_EQ(keyboard.nextKey(), Console::characterKey('x'));
+            put(screen.pages[0], 1, 1, "note");
+            display.refresh(screen);
+            display.pause(300);
+            display.refresh(screen);
+            if (!endsInPause) {
+                put(screen.pages[0], 1, 1, "back");
+                display.refresh(screen);
+            }
+            display.restore();
+        }
+        output.closeWriteEnd();
+        return output.readAll().substr(0, 5);
+    };
+    EXPECT_EQ(written(true), "tape\n");
+    EXPECT_EQ(written(false), "back\n");
+}
+
 TEST(StreamDisplay, WritesThroughItsPageWriterAndKeepsAFailedWrite)
 {
     Pipe output;

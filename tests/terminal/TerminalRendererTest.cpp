@@ -126,12 +126,12 @@ TEST_P(TerminalRendererEraseTest, RunsOfBlanksAreErasedWhereTheEraseTakesTheirBa
 INSTANTIATE_TEST_SUITE_P(
     Terminals, TerminalRendererEraseTest,
     testing::Values(
-        // ECH over the run, from the row's start where that is the shorter move; EL
-        // for a row's end.
-        EraseCase{"bce", {80, 25}, ColorMode::sixteen, true, true, "\x1b[6H\x1b[73X\x1b[8H\x1b[K"},
-        EraseCase{"bce, 256 colours", {80, 25}, ColorMode::indexed256, true, true, "\x1b[6H\x1b[73X\x1b[8H\x1b[K"},
+        // ECH over the run, from the row's start where that is the shorter move; for
+        // the rows below, blank already but row 8, ED from the row under the cursor.
+        EraseCase{"bce", {80, 25}, ColorMode::sixteen, true, true, "\x1b[6H\x1b[73X\x1b[B\x1b[J"},
+        EraseCase{"bce, 256 colours", {80, 25}, ColorMode::indexed256, true, true, "\x1b[6H\x1b[73X\x1b[B\x1b[J"},
         EraseCase{"bce, a larger window", {100, 30}, ColorMode::sixteen, true, true,
-                  "\x1b[8;11H\x1b[73X\x1b[2B\x1b[K"},
+                  "\x1b[8;11H\x1b[73X\x1b[B\x1b[J"},
         // Without bce an erase would paint the terminal's own background; vt220 has no
         // ECH; without colours an erase would drop the reverse video of light blanks.
         EraseCase{"no bce", {80, 25}, ColorMode::sixteen, false, true,
@@ -160,6 +160,36 @@ TEST(TerminalRendererTest, EraseToTheRowsEndBesideAMarginOnlyOnBlack)
     after.size = before.size = {80, 25};
     terminal = {{1, 1}, Pen{7, 0}, true};
     EXPECT_EQ(renderFrame(before, after, capabilities, terminal), "\x1b[40C\x1b[44m\x1b[K");
+}
+
+// Leaving a full page for one that is blank below its first rows: ED clears the rest
+// of the screen in one go where every row below is the plan's and the margins it
+// reaches stay as they were: black, or none.
+TEST(TerminalRendererTest, EraseToTheScreensEndWhereWhatItClearsIsBlankBelow)
+{
+    TerminalCapabilities capabilities = capabilitiesWith(ColorMode::sixteen);
+    capabilities.backColorErase = true;
+    capabilities.eraseCharacters = true;
+    const auto leaving = [&](TerminalSize size, int background) {
+        Frame before;
+        before.size = size;
+        for (int row = 1; row <= Console::rowCount; ++row) {
+            writeCells(before.page, row, 1, "COMMAND EXAMPLES: 12*3 7/8 1.5+2", attributeFor(15, 0));
+        }
+        Frame after = before;
+        for (int row = 2; row <= Console::rowCount; ++row) {
+            writeCells(after.page, row, 1, std::string(80, ' '), attributeFor(7, background));
+        }
+        TerminalState terminal{{1, 1}, Pen{7, 0}, true};
+        return renderFrame(before, after, capabilities, terminal);
+    };
+    EXPECT_EQ(leaving({80, 25}, 0), "\x1b[B\x1b[J");
+    EXPECT_EQ(leaving({100, 30}, 0), "\x1b[4;11H\x1b[J");
+    EXPECT_EQ(leaving({80, 25}, 1), "\x1b[B\x1b[44m\x1b[J");
+    // Blue would reach the margins: each row is erased on its own.
+    const std::string inAWindow = leaving({100, 30}, 1);
+    EXPECT_EQ(count(inAWindow, "\x1b[J"), 0u) << inAWindow;
+    EXPECT_EQ(count(inAWindow, "\x1b[80X"), 24u) << inAWindow;
 }
 
 // A line written to the last column: where the screen ends at the terminal's edge the
