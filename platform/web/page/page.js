@@ -164,7 +164,6 @@
         // Fitted at the first frame, not before: the page's own layout is done by
         // then, while the program was compiled, and costs nothing more here.
         layout();
-        canvas.focus({ preventScroll: true });
       }
       // Some ways of changing the ratio (a browser's own emulation) tell no one.
       if ((window.devicePixelRatio || 1) !== fittedRatio) {
@@ -185,6 +184,8 @@
       }
       state.framesDrawn++;
       if (!state.ready) {
+        // Focused once the frame is out: the focus's events need not hold it up.
+        canvas.focus({ preventScroll: true });
         state.ready = true;
         state.firstFrameMs = performance.now(); // from the navigation's start
         setTimeout(afterFirstFrame, 0);
@@ -443,9 +444,16 @@
     document.body.classList.add('touched');
     layout();
   }
+  let keypadHeight = '0px'; // the stylesheet's own until the keypad shows
   function layout() {
     const shown = getComputedStyle(keypad).display !== 'none';
-    document.documentElement.style.setProperty('--keypad-height', shown ? keypad.offsetHeight + 'px' : '0px');
+    const height = shown ? keypad.offsetHeight + 'px' : '0px';
+    // Set only when it changes: setting it asks for the page's layout anew, and the
+    // first frame would wait for it.
+    if (height !== keypadHeight) {
+      keypadHeight = height;
+      document.documentElement.style.setProperty('--keypad-height', height);
+    }
     fit();
   }
   window.addEventListener('touchstart', showKeypad, { once: true, passive: true });
