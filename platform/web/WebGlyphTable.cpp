@@ -13,15 +13,15 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 std::string hexByte(std::uint8_t byte)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
-    return text;
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    return std::string("0x") + digits[byte >> 4U] + digits[byte & 0x0FU];
 }
 
 std::string sourceOf(const ScreenFont& font, const std::vector<std::string>& fontFiles)
