@@ -29,7 +29,7 @@ void toCanvasOrder(std::span<std::uint32_t> pixels)
 
 WebDisplay::WebDisplay(ScreenFont font, Options options)
     : font_(std::move(font)), options_(std::move(options)), phases_(Clock::now()),
-      pixels_(static_cast<std::size_t>(frameWidthPx * frameHeightPx), 0)
+      pixels_(new std::uint32_t[framePixels])
 {
 }
 
@@ -167,15 +167,16 @@ void WebDisplay::draw()
         if (drawn == rowWanted) {
             continue;
         }
-        drawTextRow(font_, rowWanted, row, pixels_);
+        const std::span<std::uint32_t> frame(pixels_.get(), framePixels);
+        drawTextRow(font_, rowWanted, row, frame);
         constexpr std::size_t rowPixels = std::size_t{cellHeightPx} * frameWidthPx;
-        toCanvasOrder(std::span(pixels_).subspan(static_cast<std::size_t>(row - 1) * rowPixels, rowPixels));
+        toCanvasOrder(frame.subspan(static_cast<std::size_t>(row - 1) * rowPixels, rowPixels));
         drawn = rowWanted;
         first = first == 0 ? row : first;
         last = row;
     }
     if (first != 0) {
-        tallyrex_put_rows(pixels_.data(), first - 1, last - first + 1);
+        tallyrex_put_rows(pixels_.get(), first - 1, last - first + 1);
         if (options_.firstFrameShown) {
             std::exchange(options_.firstFrameShown, nullptr)();
         }

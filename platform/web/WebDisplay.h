@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +92,9 @@ private:
     bool restored_ = false;
     std::deque<Console::Key> typeAhead_;
 
-    std::vector<std::uint32_t> pixels_; // RGBA, as the canvas takes them
+    // RGBA, as the canvas takes them. Left unfilled when made: the first frame
+    // draws every row, and filling a frame the first frame overwrites would hold it up.
+    static constexpr std::size_t framePixels = std::size_t{frameWidthPx} * frameHeightPx;
+    std::unique_ptr<std::uint32_t[]> pixels_;
     std::array<std::optional<RowLook>, Console::rowCount> drawnRows_{};
 };

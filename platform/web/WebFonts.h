@@ -2,6 +2,7 @@
 
 #include "ScreenFont.h"
 
-// The glyphs from the console fonts built into the page (unpacked from Debian's
-// gzipped files when the page was built): the VGA font first, then the complete one.
+// The glyphs of the console fonts, taken from them when the page was built
+// (web_glyph_table): each code page 437 byte's glyph from the VGA font, else from
+// the complete one.
 ScreenFont builtInScreenFont();

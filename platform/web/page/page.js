@@ -19,11 +19,20 @@
   const canvas = document.getElementById('screen');
   const stage = document.getElementById('stage');
   const context = canvas.getContext('2d', { alpha: false });
-  // The program's 720x400 frame; the canvas shows it at a whole scale.
-  const frame = document.createElement('canvas');
-  frame.width = frameWidth;
-  frame.height = frameHeight;
-  const frameContext = frame.getContext('2d', { alpha: false });
+  // The program's 720x400 frame, from which the canvas shows it at a whole scale
+  // above 1. Made when first needed: a canvas's context takes a while to make, and
+  // at scale 1 the first frame goes straight on the screen without it.
+  let frame = null;
+  let frameContext = null;
+  function frameStore() {
+    if (frameContext === null) {
+      frame = document.createElement('canvas');
+      frame.width = frameWidth;
+      frame.height = frameHeight;
+      frameContext = frame.getContext('2d', { alpha: false });
+    }
+    return frameContext;
+  }
   let scale = 1;
   let fittedRatio = 1;
   let frameOnCanvas = false; // the latest frame is on the canvas (at scale 1) but not in `frame`
@@ -82,7 +91,7 @@
     if (canvas.width !== backingWidth || canvas.height !== backingHeight) {
       if (frameOnCanvas) {
         // The frame's latest pixels are on the canvas alone: kept before it is cleared.
-        frameContext.drawImage(canvas, 0, 0);
+        frameStore().drawImage(canvas, 0, 0);
         frameOnCanvas = false;
       }
       canvas.width = backingWidth;
@@ -93,7 +102,7 @@
     canvas.style.left = Math.max(0, Math.floor((width - backingWidth) / 2)) / ratio + 'px';
     canvas.style.top = Math.max(0, Math.floor((height - backingHeight) / 2)) / ratio + 'px';
     context.imageSmoothingEnabled = false;
-    if (state.ready && !frameOnCanvas) {
+    if (state.ready && !frameOnCanvas && frame !== null) {
       context.drawImage(frame, 0, 0, backingWidth, backingHeight);
       state.framesDrawn++;
     }
@@ -164,7 +173,6 @@
         // Fitted at the first frame, not before: the page's own layout is done by
         // then, while the program was compiled, and costs nothing more here.
         layout();
-        canvas.focus({ preventScroll: true });
       }
       // Some ways of changing the ratio (a browser's own emulation) tell no one.
       if ((window.devicePixelRatio || 1) !== fittedRatio) {
@@ -179,12 +187,14 @@
         context.putImageData(rows, 0, first * 16);
         frameOnCanvas = true;
       } else {
-        frameContext.putImageData(rows, 0, first * 16);
+        frameStore().putImageData(rows, 0, first * 16);
         context.drawImage(frame, 0, first * 16, frameWidth, count * 16,
           0, first * 16 * scale, frameWidth * scale, count * 16 * scale);
       }
       state.framesDrawn++;
       if (!state.ready) {
+        // Focused once the frame is out: the focus's events need not hold it up.
+        canvas.focus({ preventScroll: true });
         state.ready = true;
         state.firstFrameMs = performance.now(); // from the navigation's start
         setTimeout(afterFirstFrame, 0);
@@ -443,9 +453,16 @@
     document.body.classList.add('touched');
     layout();
   }
+  let keypadHeight = '0px'; // the stylesheet's own until the keypad shows
   function layout() {
     const shown = getComputedStyle(keypad).display !== 'none';
-    document.documentElement.style.setProperty('--keypad-height', shown ? keypad.offsetHeight + 'px' : '0px');
+    const height = shown ? keypad.offsetHeight + 'px' : '0px';
+    // Set only when it changes: setting it asks for the page's layout anew, and the
+    // first frame would wait for it.
+    if (height !== keypadHeight) {
+      keypadHeight = height;
+      document.documentElement.style.setProperty('--keypad-height', height);
+    }
     fit();
   }
   window.addEventListener('touchstart', showKeypad, { once: true, passive: true });
