@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-using Console::Key;
 using Console::KeyName;
 
 namespace {
