@@ -31,3 +31,7 @@ void printScreen();
 
 // A screen row or colour held as a calculator number, as the console takes it.
 int whole(float value);
+
+// `count` blanks, at most a row's, for erasing; a view of one constant, as they are
+// written on every line.
+std::string_view blanks(std::size_t count);

@@ -50,10 +50,10 @@ Next interpretLine(CalculatorState& c)
     // The prompt row is erased first, whatever the line turns out to be.
     Console::setColor(6, 0);
     Console::moveTo(whole(c.calcRow + 1), 4);
-    Console::writeLine(std::string(41, ' '));
+    Console::writeLine(blanks(41));
     Console::setColor(4, 0);
     Console::moveTo(whole(c.calcRow + 1), Layout::resultColumn);
-    Console::writeLine(std::string(22, ' '));
+    Console::writeLine(blanks(22));
     // A "/" at either end of a longer line is refused.
     if (line.size() > 1 && line.front() == '/') {
         return refuse();

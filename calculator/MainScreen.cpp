@@ -31,6 +31,13 @@ const std::string tapeRule = "    " + std::string(16, '\xC4');
 
 int whole(float value) { return static_cast<int>(value); }
 
+std::string_view blanks(std::size_t count)
+{
+    static constexpr std::string_view row = "                                        "
+                                            "                                        ";
+    return row.substr(0, count);
+}
+
 void soundAlert() { Tone::play(100, 7); }
 
 void alertAndResume()
@@ -120,7 +127,7 @@ Next promptForCalculation(CalculatorState& c)
         c.result = 0;
         c.exitArmed = false;
         Console::moveTo(Layout::exitNoticeRow, 4);
-        Console::writeLine(std::string(27, ' '));
+        Console::writeLine(blanks(27));
         return Next::interpretLine;
     }
     // The first empty line asks for a second.

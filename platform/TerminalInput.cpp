@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-using Console::Key;
 using Console::KeyName;
 
 namespace {
@@ -91,8 +90,21 @@ void TerminalInput::feed(std::uint8_t byte, Clock::time_point arrival)
 void TerminalInput::feed(std::string_view bytes, Clock::time_point arrival)
 {
     for (const char byte : bytes) {
-        feed(static_cast<std::uint8_t>(byte), arrival);
+        const auto value = static_cast<std::uint8_t>(byte);
+        // An ASCII byte other than ESC, come with the one before it onto the ground, is
+        // typed as it is: nothing held, pending, pasted or half a character can take it.
+        if (value < 0x80 && value != escapeByte && readsPlainBytes(arrival)) {
+            typed(value);
+        } else {
+            feed(value, arrival);
+        }
     }
+}
+
+bool TerminalInput::readsPlainBytes(Clock::time_point arrival) const
+{
+    return groundLast_ == arrival && lastFed_ == arrival && held_.empty() && pending_.empty() && !pasting_ &&
+           continuationBytesLeft_ == 0;
 }
 
 void TerminalInput::timePassed(Clock::time_point now)
@@ -156,16 +168,6 @@ void TerminalInput::unreadUntil(Clock::time_point now)
 }
 
 void TerminalInput::finish() { timePassed(Clock::time_point::max()); }
-
-std::optional<Key> TerminalInput::nextKey()
-{
-    if (keys_.empty()) {
-        return std::nullopt;
-    }
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return key;
-}
 
 std::vector<TerminalInput::CursorReport> TerminalInput::takeCursorReports()
 {

@@ -77,9 +77,30 @@ public:
     // Bytes of a key, a character or a reply are held for their rest.
     bool waitingForMore() const { return !held_.empty() || continuationBytesLeft_ > 0; }
 
-    std::optional<Console::Key> nextKey();
-    std::size_t keyCount() const { return keys_.size(); }
-    void clearKeys() { keys_.clear(); }
+    std::optional<Console::Key> nextKey()
+    {
+        if (keyCount() == 0) {
+            return std::nullopt;
+        }
+        return takeKey();
+    }
+    // The next key, when keyCount() says there is one. Inline and without an optional:
+    // a file piped in is read key by key, millions of them.
+    Console::Key takeKey()
+    {
+        const Console::Key key = keys_[keysTaken_++];
+        if (keysTaken_ == keys_.size()) {
+            keys_.clear();
+            keysTaken_ = 0;
+        }
+        return key;
+    }
+    std::size_t keyCount() const { return keys_.size() - keysTaken_; }
+    void clearKeys()
+    {
+        keys_.clear();
+        keysTaken_ = 0;
+    }
 
     std::vector<TerminalReply> takeReplies() { return std::exchange(replies_, {}); }
 
@@ -116,6 +137,7 @@ private:
     void ground(const Arrived& arrived);
     void groundPause(Clock::time_point at);
     void typed(std::uint8_t byte);
+    bool readsPlainBytes(Clock::time_point arrival) const;
     void pasted(std::uint8_t byte);
     void pastedLineBreak();
     void startPaste(Clock::time_point at);
@@ -143,6 +165,8 @@ private:
     bool pastedLineHasText_ = false;
     std::string pastedBlanks_; // blanks at the start of a pasted line, typed once text follows
 
-    std::deque<Console::Key> keys_;
+    // Taken from the front: a vector, read up to keysTaken_ and emptied once all are taken.
+    std::vector<Console::Key> keys_;
+    std::size_t keysTaken_ = 0;
     std::vector<TerminalReply> replies_;
 };

@@ -33,8 +33,8 @@ Console::Key StreamKeyboard::nextKey()
 Console::Key StreamKeyboard::decodedKey()
 {
     for (;;) {
-        if (const auto key = input_.nextKey()) {
-            return *key;
+        if (input_.keyCount() > 0) {
+            return input_.takeKey();
         }
         if (ended_) {
             return Console::namedKey(Console::KeyName::endOfInput);

@@ -93,7 +93,7 @@ EditAction actionOfNamed(const Key& key)
 
 } // namespace
 
-KeyMeaning meaningOf(const Key& key)
+KeyMeaning meaningOfAnyKey(const Key& key)
 {
     if (key.name == KeyName::character) {
         return meaningOfCharacter(key.character, key.modifiers);

@@ -36,7 +36,16 @@ struct KeyMeaning {
     friend bool operator==(const KeyMeaning&, const KeyMeaning&) = default;
 };
 
-KeyMeaning meaningOf(const Key& key);
+KeyMeaning meaningOfAnyKey(const Key& key);
+
+// Inline for the common case, a printable character alone: every key goes through here.
+inline KeyMeaning meaningOf(const Key& key)
+{
+    if (key.name == KeyName::character && key.character >= 0x20 && key.modifiers == Modifiers{}) {
+        return {EditAction::typeCharacter, key.character};
+    }
+    return meaningOfAnyKey(key);
+}
 
 // Left, Right, Home, End, the word moves, Ctrl+End, Esc, Ctrl+J and Enter.
 bool endsInsertMode(EditAction action);

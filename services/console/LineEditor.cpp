@@ -110,7 +110,9 @@ bool typeCharacter(EditLine& edit, char character)
     if (lengthens && edit.buffer.size() >= maxLineLength) {
         return false;
     }
-    if (lengthens) {
+    if (lengthens && edit.index == edit.buffer.size()) {
+        edit.buffer.push_back(character);
+    } else if (lengthens) {
         edit.buffer.insert(edit.index, 1, character);
     } else {
         edit.buffer[edit.index] = character;
