@@ -38,13 +38,13 @@ inline constexpr int notPrivateDirectory = -1;
 // Appends the page whole or not at all: a write that falls short (a full disk, a
 // file size limit) is cut back off. Appends of several programs at once each come
 // whole, one after another (the file is locked for each), with a form feed before
-// every page but the file's first. Missing directories are made 0700 and the file
-// 0600. The directories on the way are the user's to choose and are followed where
-// they are links, but those made here and the file's own directory (the program's
-// state directory) are not: that one must be the user's own and closed to everyone
-// else. A link in the file's place is not followed, nor anything but a plain file
-// written. Returns 0 once the page is stored, else the errno that kept it out, or
-// notPrivateDirectory. Async-signal-safe.
+// every page but the file's first. Missing directories are made with mode 0700 and
+// the file with 0600. The directories on the way are the user's to choose and are
+// followed where they are links, but those made here and the file's own directory
+// (the program's state directory) are not: that one must be the user's own and
+// closed to everyone else. A link in the file's place is not followed, nor anything
+// but a plain file written. Returns 0 once the page is stored, else the errno that
+// kept it out, or notPrivateDirectory. Async-signal-safe.
 int store(const PreparedPage& page) noexcept;
 
 // Why store() did not take the page, in words, with the path concerned.
