@@ -21,6 +21,8 @@ import subprocess
 import tempfile
 import time
 
+import webharness
+
 DEFAULT_TIMEOUT_S = 30.0
 POLL_INTERVAL_S = 0.01
 
@@ -47,25 +49,12 @@ PREFERENCES = {
 }
 
 
-class BrowserMissing(Exception):
-    pass
-
-
 class ProtocolError(Exception):
     pass
 
 
 def find_firefox():
-    configured = os.environ.get("TALLYREX_FIREFOX")
-    if configured:
-        if os.access(configured, os.X_OK):
-            return configured
-        raise BrowserMissing(f"TALLYREX_FIREFOX={configured} is not an executable")
-    for name in ("firefox-esr", "firefox"):
-        found = shutil.which(name)
-        if found:
-            return found
-    raise BrowserMissing("no firefox-esr on PATH (set TALLYREX_FIREFOX to one)")
+    return webharness.find_browser("TALLYREX_FIREFOX", ("firefox-esr", "firefox"), "firefox-esr")
 
 
 class WebSocket:

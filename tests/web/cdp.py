@@ -26,6 +26,8 @@ import tempfile
 import threading
 import time
 
+import webharness
+
 DEFAULT_TIMEOUT_S = 20.0
 POLL_INTERVAL_S = 0.01
 
@@ -50,26 +52,13 @@ CHROMIUM_FLAGS = [
 ]
 
 
-class BrowserMissing(Exception):
-    """No Chromium on this machine: the caller skips."""
-
-
 class ProtocolError(Exception):
     pass
 
 
 def find_chromium():
     """The browser to drive: $TALLYREX_CHROMIUM, else Debian's chromium on PATH."""
-    configured = os.environ.get("TALLYREX_CHROMIUM")
-    if configured:
-        if os.access(configured, os.X_OK):
-            return configured
-        raise BrowserMissing(f"TALLYREX_CHROMIUM={configured} is not an executable")
-    for name in ("chromium", "chromium-browser", "google-chrome"):
-        found = shutil.which(name)
-        if found:
-            return found
-    raise BrowserMissing("no chromium on PATH (set TALLYREX_CHROMIUM to one)")
+    return webharness.find_browser("TALLYREX_CHROMIUM", ("chromium", "chromium-browser", "google-chrome"), "chromium")
 
 
 def _high_fd(fd):

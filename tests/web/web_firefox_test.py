@@ -54,15 +54,7 @@ class FirefoxPage(unittest.TestCase):
 
 
 def main():
-    reason = webharness.missing_page()
-    if reason:
-        webharness.skip(reason)
-    try:
-        bidi.find_firefox()
-    except bidi.BrowserMissing as error:
-        webharness.skip(str(error))
-    result = unittest.TextTestRunner(verbosity=2).run(unittest.defaultTestLoader.loadTestsFromTestCase(FirefoxPage))
-    return 0 if result.wasSuccessful() else 1
+    return webharness.run_cases(unittest.defaultTestLoader.loadTestsFromTestCase(FirefoxPage), bidi.find_firefox)
 
 
 if __name__ == "__main__":

@@ -443,24 +443,7 @@ class Tones(PageTest):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    reason = webharness.missing_page()
-    if reason:
-        webharness.skip(reason)
-    try:
-        cdp.find_chromium()
-    except cdp.BrowserMissing as error:
-        webharness.skip(str(error))
-    suite = unittest.defaultTestLoader.loadTestsFromName(sys.argv[1], sys.modules[__name__])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    if not result.wasSuccessful():
-        return 1
-    if result.skipped and result.testsRun == len(result.skipped):
-        print(f"SKIPPED: {result.skipped[0][1]}")
-        return webharness.SKIPPED
-    return 0
+    return webharness.run_named_case(sys.modules[__name__], cdp.find_chromium)
 
 
 if __name__ == "__main__":

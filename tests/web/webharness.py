@@ -2,9 +2,11 @@
 (tools/serve-web) around it, and the skip that CTest counts as skipped, not passed."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
+import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.environ.get("TALLYREX_SOURCE_DIR") or os.path.dirname(os.path.dirname(HERE))
@@ -30,6 +32,51 @@ def missing_page():
 def skip(reason):
     print(f"SKIPPED: {reason}", flush=True)
     sys.exit(SKIPPED)
+
+
+class BrowserMissing(Exception):
+    """No such browser on this machine: the caller skips."""
+
+
+def find_browser(setting, names, what):
+    """The browser to drive: the executable $setting names, else the first of names on PATH."""
+    configured = os.environ.get(setting)
+    if configured:
+        if os.access(configured, os.X_OK):
+            return configured
+        raise BrowserMissing(f"{setting}={configured} is not an executable")
+    for name in names:
+        found = shutil.which(name)
+        if found:
+            return found
+    raise BrowserMissing(f"no {what} on PATH (set {setting} to one)")
+
+
+def run_cases(suite, find):
+    """Runs a test program's cases in a browser that find() finds: 77 (skipped) without a built
+    page or the browser, or where every case skipped itself; else 0 when all pass, 1 otherwise."""
+    reason = missing_page()
+    if reason:
+        skip(reason)
+    try:
+        find()
+    except BrowserMissing as error:
+        skip(str(error))
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    if not result.wasSuccessful():
+        return 1
+    if result.skipped and result.testsRun == len(result.skipped):
+        print(f"SKIPPED: {result.skipped[0][1]}")
+        return SKIPPED
+    return 0
+
+
+def run_named_case(module, find):
+    """run_cases for the one case named on the command line (CASE, as unittest names it)."""
+    if len(sys.argv) != 2:
+        sys.stderr.write(module.__doc__)
+        return 2
+    return run_cases(unittest.defaultTestLoader.loadTestsFromName(sys.argv[1], module), find)
 
 
 class Server:

@@ -133,19 +133,7 @@ class Reader(AppTest):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    reason = webharness.missing_page()
-    if reason:
-        webharness.skip(reason)
-    try:
-        cdp.find_chromium()
-    except cdp.BrowserMissing as error:
-        webharness.skip(str(error))
-    suite = unittest.defaultTestLoader.loadTestsFromName(sys.argv[1], sys.modules[__name__])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    return 0 if result.wasSuccessful() else 1
+    return webharness.run_named_case(sys.modules[__name__], cdp.find_chromium)
 
 
 if __name__ == "__main__":
