@@ -56,6 +56,20 @@ class ProtocolError(Exception):
     pass
 
 
+# A script's function: a canvas's pixels as RGBA bytes, read through a 2D copy where the canvas
+# is not drawn in 2D.
+CANVAS_RGBA_JS = """function canvasRgba(canvas) {
+  let context = canvas.getContext('2d');
+  if (!context) {
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width; copy.height = canvas.height;
+    context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+  }
+  return context.getImageData(0, 0, canvas.width, canvas.height).data;
+}"""
+
+
 def find_chromium():
     """The browser to drive: $TALLYREX_CHROMIUM, else Debian's chromium on PATH."""
     return webharness.find_browser("TALLYREX_CHROMIUM", ("chromium", "chromium-browser", "google-chrome"), "chromium")
@@ -476,16 +490,10 @@ class Page:
         """(width, height, bytes): the canvas's backing store as RGB, 3 bytes a pixel, row by row."""
         result = self.evaluate(
             """(() => {
+  %s
   const canvas = document.querySelector(%s);
   if (!canvas) return null;
-  let context = canvas.getContext('2d');
-  if (!context) {
-    const copy = document.createElement('canvas');
-    copy.width = canvas.width; copy.height = canvas.height;
-    context = copy.getContext('2d');
-    context.drawImage(canvas, 0, 0);
-  }
-  const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+  const rgba = canvasRgba(canvas);
   const pixels = rgba.length / 4;
   const rgb = new Uint8Array(pixels * 3);
   for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
@@ -495,7 +503,7 @@ class Page:
   for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
   return [canvas.width, canvas.height, btoa(text)];
 })()"""
-            % json.dumps(selector)
+            % (CANVAS_RGBA_JS, json.dumps(selector))
         )
         if result is None:
             raise EvaluationError(f"no canvas {selector}")

@@ -30,38 +30,34 @@ PHASE_TIMEOUT_S = 10
 # The test's own helpers in every document the page loads: the canvas's pixels against a
 # golden frame, compared in the page, so that a phase of 114 ms is caught while it shows.
 PAGE_HELPERS = r"""
-window.__tallyrexTest = {
-  expected: null,
-  prints: [],
-  setExpected(base64) {
-    const text = atob(base64);
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-    this.expected = bytes;
-  },
-  pixels() {
-    const canvas = document.getElementById('screen');
-    if (!canvas || canvas.width === 0) return null;
-    let context = canvas.getContext('2d');
-    if (!context) {
-      const copy = document.createElement('canvas');
-      copy.width = canvas.width; copy.height = canvas.height;
-      context = copy.getContext('2d');
-      context.drawImage(canvas, 0, 0);
-    }
-    return context.getImageData(0, 0, canvas.width, canvas.height).data;
-  },
-  matches() {
-    const rgba = this.pixels();
-    const rgb = this.expected;
-    if (!rgba || rgba.length / 4 * 3 !== rgb.length) return false;
-    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
-      if (rgba[i] !== rgb[j] || rgba[i + 1] !== rgb[j + 1] || rgba[i + 2] !== rgb[j + 2]) return false;
-    }
-    return true;
-  },
-};
-"""
+window.__tallyrexTest = (() => {
+  %s
+  return {
+    expected: null,
+    prints: [],
+    setExpected(base64) {
+      const text = atob(base64);
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+      this.expected = bytes;
+    },
+    pixels() {
+      const canvas = document.getElementById('screen');
+      if (!canvas || canvas.width === 0) return null;
+      return canvasRgba(canvas);
+    },
+    matches() {
+      const rgba = this.pixels();
+      const rgb = this.expected;
+      if (!rgba || rgba.length / 4 * 3 !== rgb.length) return false;
+      for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+        if (rgba[i] !== rgb[j] || rgba[i + 1] !== rgb[j + 1] || rgba[i + 2] !== rgb[j + 2]) return false;
+      }
+      return true;
+    },
+  };
+})();
+""" % cdp.CANVAS_RGBA_JS
 
 # The tape's lines in storage, its "# " notes left out.
 RECORDED_LINES = (
