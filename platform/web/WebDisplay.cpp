@@ -10,13 +10,6 @@ namespace {
 
 using Clock = WebDisplay::Clock;
 
-int millisecondsUntil(Clock::time_point from, Clock::time_point to)
-{
-    // Rounded up: waking then finds the time come.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(to - from).count();
-    return static_cast<int>(std::clamp<std::int64_t>(left, 0, INT32_MAX));
-}
-
 // TextFrame's ARGB words as the canvas's RGBA bytes (a little-endian word ABGR).
 void toCanvasOrder(std::span<std::uint32_t> pixels)
 {
@@ -108,7 +101,7 @@ std::optional<int> WebDisplay::timeoutMs(std::optional<Clock::time_point> deadli
     const Clock::time_point now = Clock::now();
     std::optional<int> timeout;
     const auto sooner = [&timeout, now](Clock::time_point at) {
-        const int ms = millisecondsUntil(now, at);
+        const int ms = PhaseClock::millisecondsUntil(now, at);
         timeout = timeout ? std::min(*timeout, ms) : ms;
     };
     if (deadline) {
@@ -123,11 +116,8 @@ std::optional<int> WebDisplay::timeoutMs(std::optional<Clock::time_point> deadli
         }
     }
     if (visible_) {
-        if (cursorBlinks()) {
-            sooner(phases_.nextCursorChange(now));
-        }
-        if (anyCellBlinks(page_)) {
-            sooner(phases_.nextBlinkChange(now));
+        if (const auto change = phases_.nextLookChange(now, cursorBlinks(), anyCellBlinks(page_))) {
+            sooner(*change);
         }
     }
     return timeout;

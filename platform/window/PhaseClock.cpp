@@ -1,5 +1,7 @@
 #include "PhaseClock.h"
 
+#include <algorithm>
+
 namespace {
 
 using Nanoseconds = std::chrono::nanoseconds;
@@ -23,4 +25,23 @@ PhaseClock::Clock::time_point PhaseClock::nextChange(Clock::time_point now, int 
     // Rounded up: waking at this time finds the new phase begun.
     const std::int64_t at = (frame * nanosecondsPerSecond + framesPerSecond - 1) / framesPerSecond;
     return origin_ + std::chrono::duration_cast<Clock::duration>(Nanoseconds(at));
+}
+
+std::optional<PhaseClock::Clock::time_point> PhaseClock::nextLookChange(Clock::time_point now, bool cursorBlinks,
+                                                                        bool cellsBlink) const
+{
+    std::optional<Clock::time_point> change;
+    if (cursorBlinks) {
+        change = nextCursorChange(now);
+    }
+    if (cellsBlink) {
+        change = std::min(change.value_or(Clock::time_point::max()), nextBlinkChange(now));
+    }
+    return change;
+}
+
+int PhaseClock::millisecondsUntil(Clock::time_point from, Clock::time_point to)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(to - from).count();
+    return static_cast<int>(std::clamp<std::int64_t>(left, 0, INT32_MAX));
 }

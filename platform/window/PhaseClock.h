@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 // The VGA's frame count at 70 Hz, which times both blinks: blinking cells change
 // every 16 frames (about 229 ms), the cursor every 8, all from one origin so that
@@ -25,6 +26,13 @@ public:
     // When the next phase of that length begins.
     Clock::time_point nextBlinkChange(Clock::time_point now) const { return nextChange(now, framesPerBlinkPhase); }
     Clock::time_point nextCursorChange(Clock::time_point now) const { return nextChange(now, framesPerCursorPhase); }
+    // When the screen's look next changes by itself: at the cursor's next phase where
+    // it blinks, at the cells' next where any of them blink; never where nothing does.
+    std::optional<Clock::time_point> nextLookChange(Clock::time_point now, bool cursorBlinks, bool cellsBlink) const;
+
+    // The milliseconds to sleep from one time to another, rounded up, so that waking
+    // then finds the time come; none below 0.
+    static int millisecondsUntil(Clock::time_point from, Clock::time_point to);
 
 private:
     std::int64_t phase(Clock::time_point now, int framesPerPhase) const;

@@ -71,13 +71,6 @@ SDL_Renderer* makeRenderer(const SdlVideoFunctions& sdl, SDL_Window* window)
     return renderer;
 }
 
-int millisecondsUntil(Clock::time_point from, Clock::time_point to)
-{
-    // Rounded up: waking then finds the time come.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(to - from).count();
-    return static_cast<int>(std::clamp<std::int64_t>(left, 0, INT32_MAX));
-}
-
 } // namespace
 
 std::unique_ptr<WindowDisplay> WindowDisplay::open(const SdlVideoFunctions& sdl, ScreenFont font, Options options,
@@ -314,18 +307,15 @@ std::optional<int> WindowDisplay::timeoutMs(std::optional<Clock::time_point> dea
     std::optional<int> timeout;
     const auto sooner = [&timeout](int ms) { timeout = timeout ? std::min(*timeout, ms) : ms; };
     if (deadline) {
-        sooner(millisecondsUntil(current, *deadline));
+        sooner(PhaseClock::millisecondsUntil(current, *deadline));
     }
     if (flashEnds_) {
-        sooner(millisecondsUntil(current, *flashEnds_));
+        sooner(PhaseClock::millisecondsUntil(current, *flashEnds_));
     }
     if (!minimized_) {
         const Clock::time_point phase = phaseNow();
-        if (cursorBlinks()) {
-            sooner(millisecondsUntil(phase, phases_.nextCursorChange(phase)));
-        }
-        if (anyCellBlinks(page_)) {
-            sooner(millisecondsUntil(phase, phases_.nextBlinkChange(phase)));
+        if (const auto change = phases_.nextLookChange(phase, cursorBlinks(), anyCellBlinks(page_))) {
+            sooner(PhaseClock::millisecondsUntil(phase, *change));
         }
     }
     return timeout;

@@ -62,4 +62,18 @@ TEST(PhaseClock, RestartShowsTheCursorAtOnce)
     EXPECT_EQ(clock.nextCursorChange(key), key + (frame(8) - origin));
 }
 
+// What wakes a display: the sooner of the phases that show; nothing when none blinks.
+TEST(PhaseClock, TheLookChangesAtTheSoonerPhaseThatShows)
+{
+    const PhaseClock clock(origin);
+    const Clock::time_point now = frame(10);
+    EXPECT_EQ(clock.nextLookChange(now, false, false), std::nullopt);
+    EXPECT_EQ(clock.nextLookChange(now, true, false), frame(16));
+    EXPECT_EQ(clock.nextLookChange(frame(17), true, false), frame(24));
+    EXPECT_EQ(clock.nextLookChange(frame(17), false, true), frame(32));
+    EXPECT_EQ(clock.nextLookChange(frame(17), true, true), frame(24));
+    EXPECT_EQ(PhaseClock::millisecondsUntil(origin, origin + nanoseconds(1)), 1) << "rounded up";
+    EXPECT_EQ(PhaseClock::millisecondsUntil(origin + milliseconds(5), origin), 0) << "none below 0";
+}
+
 } // namespace
