@@ -30,7 +30,7 @@ void usePrintScreen(PrintScreen service);
 void printScreen();
 
 // A screen row or colour held as a calculator number, as the console takes it.
-int whole(float value);
+inline int whole(float value) { return static_cast<int>(value); }
 
 // `count` blanks, at most a row's, for erasing; a view of one constant, as they are
 // written on every line.

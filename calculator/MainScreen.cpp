@@ -29,8 +29,6 @@ const std::string tapeRule = "    " + std::string(16, '\xC4');
 
 } // namespace
 
-int whole(float value) { return static_cast<int>(value); }
-
 std::string_view blanks(std::size_t count)
 {
     static constexpr std::string_view row = "                                        "

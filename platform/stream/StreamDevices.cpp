@@ -32,15 +32,21 @@ Console::Key StreamKeyboard::nextKey()
 
 Console::Key StreamKeyboard::decodedKey()
 {
+    // A file has no pauses: its bytes are keys as if typed all at once.
+    const TerminalInput::Clock::time_point arrival{};
     for (;;) {
         if (input_.keyCount() > 0) {
             return input_.takeKey();
         }
+        if (!unfed_.empty()) {
+            input_.feed(static_cast<std::uint8_t>(unfed_.front()), arrival);
+            unfed_.remove_prefix(1);
+            continue;
+        }
         if (ended_) {
             return Console::namedKey(Console::KeyName::endOfInput);
         }
-        unsigned char buffer[4096];
-        const ssize_t count = read(inputFd_, buffer, sizeof buffer);
+        const ssize_t count = read(inputFd_, read_.data(), read_.size());
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -49,9 +55,26 @@ Console::Key StreamKeyboard::decodedKey()
             input_.finish();
             continue;
         }
-        // A file has no pauses: its bytes are keys as if typed all at once.
-        input_.feed(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count)), {});
+        unfed_ = std::string_view(read_.data(), static_cast<std::size_t>(count));
     }
+}
+
+void StreamKeyboard::discardTypeAhead()
+{
+    // Everything read is typed ahead, as if the parser had read it all.
+    input_.feed(unfed_, {});
+    unfed_ = {};
+    input_.clearKeys();
+}
+
+std::size_t StreamKeyboard::takeTypedCharacters(std::string& line, std::size_t most)
+{
+    if (input_.keyCount() > 0) {
+        return input_.takeTypedCharacters(line, most);
+    }
+    const std::size_t typed = input_.typePlainText(unfed_, {}, line, most);
+    unfed_.remove_prefix(typed);
+    return typed;
 }
 
 StreamDisplay::StreamDisplay(int outputFd, PageWriter pageWriter, Keeping keeping)

@@ -3,10 +3,12 @@
 #include "ConsoleDevices.h"
 #include "TerminalInput.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The console on redirected streams. Input bytes are keystrokes, decoded as a
 // terminal's are; the end of the input ends the program. Nothing is drawn while
@@ -22,7 +24,9 @@ public:
     }
 
     Console::Key nextKey() override;
-    void discardTypeAhead() override { input_.clearKeys(); }
+    void discardTypeAhead() override;
+    // Only what has been read already: a file's next bytes come with the next key.
+    std::size_t takeTypedCharacters(std::string& line, std::size_t most) override;
 
 private:
     Console::Key decodedKey();
@@ -30,6 +34,10 @@ private:
     int inputFd_;
     StreamDisplay* pageKeeper_;
     TerminalInput input_;
+    // What was read and not yet fed: bytes go to the parser one key's worth at a
+    // time, so that a line's typed text can be taken in one piece straight from here.
+    std::array<char, 4096> read_{};
+    std::string_view unfed_;
     bool ended_ = false;
 };
 

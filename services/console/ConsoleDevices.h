@@ -2,7 +2,9 @@
 
 #include "Screen.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The console's seam to the outside world. The console logic hands a display the
 // cell model itself, never terminal codes, and takes keys already decoded; a
@@ -97,6 +99,11 @@ public:
     virtual Key nextKey() = 0;
     // Drops every key typed and not yet taken.
     virtual void discardTypeAhead() = 0;
+    // Takes from the front of the type-ahead the keys that the line editor types as
+    // characters, at most `most`, and appends their characters to `line`; how many.
+    // A keyboard that hands none over this way costs only speed: the line editor
+    // takes the same keys one by one, to the same line.
+    virtual std::size_t takeTypedCharacters(std::string& /*line*/, std::size_t /*most*/) { return 0; }
 };
 
 } // namespace Console

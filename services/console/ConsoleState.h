@@ -27,9 +27,6 @@ Keyboard& keyboard();
 // The line end on one page; true when it scrolled the window.
 bool endLine(Page& page);
 
-// Stores one character at the cursor by the character rule (no fit test).
-void writeCharacter(Page& page, std::uint8_t character);
-
 // Brings the display up to date with the model.
 void refresh();
 

@@ -257,6 +257,11 @@ std::string editLine()
     line.cells.reserve(columnCount); // most lines fit a row: one allocation, not one for each doubling
     CursorShape shape = CursorShape::hidden;
     while (true) {
+        // Characters typed ahead go onto the line's end in one piece, where each would
+        // have gone on its own; the line is drawn once for them.
+        if (edit.index == edit.buffer.size()) {
+            edit.index += keyboard().takeTypedCharacters(edit.buffer, maxLineLength - edit.buffer.size());
+        }
         draw(line, edit);
         showCursorShape(shape, edit.insertMode ? CursorShape::block : CursorShape::underline);
         KeyMeaning meaning = meaningOf(waitForKey());

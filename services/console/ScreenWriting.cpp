@@ -58,15 +58,6 @@ bool endLine(Page& page)
     return false;
 }
 
-void writeCharacter(Page& page, std::uint8_t character)
-{
-    if (page.cursorColumn == pendingColumn) {
-        endLine(page);
-    }
-    page.cell(page.cursorRow, page.cursorColumn) = Cell{character, console.screen.attribute};
-    ++page.cursorColumn;
-}
-
 void refresh() { console.display->refresh(console.screen); }
 
 } // namespace Console::detail
@@ -108,7 +99,7 @@ void attach(Display& newDisplay, Keyboard& newKeyboard, bool redirected)
 
 const Screen& screen() { return state().screen; }
 
-void setColor(const std::optional<int>& foreground, const std::optional<int>& background)
+void setColor(std::optional<int> foreground, std::optional<int> background)
 {
     const Screen& current = state().screen;
     const bool valid = (foreground || background) && (!foreground || inRange(*foreground, 0, 31)) &&
@@ -119,7 +110,7 @@ void setColor(const std::optional<int>& foreground, const std::optional<int>& ba
     applyColors(foreground.value_or(current.foreground), background.value_or(current.background));
 }
 
-void moveTo(const std::optional<int>& row, const std::optional<int>& column)
+void moveTo(std::optional<int> row, std::optional<int> column)
 {
     if ((row && !inRange(*row, 1, rowCount)) || (column && !inRange(*column, 1, columnCount))) {
         ErrorTrap::raise(FaultKind::illegalFunctionCall);
@@ -170,8 +161,9 @@ void endLine() { detail::endLine(activePage()); }
 void clear()
 {
     Page& page = activePage();
-    for (int row = 1; row <= rowCount; ++row) {
-        blankRow(page, row, state().screen.attribute);
+    const Cell blank{blankCharacter, state().screen.attribute};
+    for (auto& row : page.cells) {
+        row.fill(blank);
     }
     page.cursorRow = 1;
     page.cursorColumn = 1;

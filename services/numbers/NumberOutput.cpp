@@ -3,6 +3,8 @@
 #include "Console.h"
 #include "NumberText.h"
 
+#include <algorithm>
+
 namespace NumberText {
 
 void formatPicture(std::string_view picture, float x)
@@ -15,8 +17,17 @@ void formatPicture(std::string_view picture, float x)
 
 void formatField(std::string_view picture, std::string_view text)
 {
-    const std::string field = fieldText(picture, text);
-    Console::writeCharacters(field);
+    // fieldText written where it stands, in two runs: the text cut to the width, then
+    // the blanks that pad it.
+    const std::size_t width = fieldWidth(picture);
+    const std::string_view shown = text.substr(0, width);
+    Console::writeCharacters(shown);
+    constexpr std::string_view blanks = "                                ";
+    for (std::size_t left = width - shown.size(); left > 0;) {
+        const std::size_t run = std::min(left, blanks.size());
+        Console::writeCharacters(blanks.substr(0, run));
+        left -= run;
+    }
     Console::endLine();
 }
 

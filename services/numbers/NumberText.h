@@ -79,6 +79,8 @@ FormText pictureForm(std::string_view picture, float x);
 // A text picture ("\", blanks, "\") filled with text, padded or cut to its width.
 // Faults: illegalFunctionCall for a picture without a field, typeMismatch for a digit picture.
 std::string fieldText(std::string_view picture, std::string_view text);
+// The width of a text picture, with fieldText's faults for any other picture.
+std::size_t fieldWidth(std::string_view picture);
 
 // Nearest integer, ties to even. Fault: overflow outside -32768 to 32767.
 std::int16_t roundToInt(float x);

@@ -229,10 +229,20 @@ std::string pictureText(std::string_view picture, const DecimalDigits& expanded)
     return std::string(digitPictureForm(readDigitPicture(picture), wholeOf(expanded)).view());
 }
 
+std::size_t fieldWidth(std::string_view picture)
+{
+    // The panel writes a text picture on every row it draws: one that is, is known
+    // by its frame and blanks alone; anything else gets its fault from requireKind.
+    const bool framed = picture.size() >= 2 && picture.front() == '\\' && picture.back() == '\\';
+    if (!framed || picture.substr(1, picture.size() - 2).find_first_not_of(' ') != std::string_view::npos) {
+        requireKind(picture, PictureKind::text);
+    }
+    return picture.size();
+}
+
 std::string fieldText(std::string_view picture, std::string_view text)
 {
-    requireKind(picture, PictureKind::text);
-    const std::size_t width = picture.size();
+    const std::size_t width = fieldWidth(picture);
     std::string field(text.substr(0, width));
     field.resize(width, ' ');
     return field;
