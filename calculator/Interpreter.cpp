@@ -6,6 +6,7 @@
 #include "NumberText.h"
 #include "TapeListener.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@ namespace {
 
 bool belowZeroDigit(char c) { return static_cast<unsigned char>(c) < '0'; }
 bool aboveSlash(char c) { return static_cast<unsigned char>(c) > '/'; }
+bool isOperator(char c) { return c == '*' || c == '/' || c == '+' || c == '-'; }
 
 // Refusing a line: the alert, and the line is dropped.
 Next refuse()
@@ -66,24 +68,26 @@ Next interpretLine(CalculatorState& c)
         line.pop_back();
         line.insert(line.begin(), '-');
     }
-    // The commands.
-    if (line == ".") {
+    // The commands. Compared as views: against a string, each literal would be
+    // measured and compared in full on every line.
+    const std::string_view command = line;
+    if (command == ".") {
         showHelp();
         return Next::promptForCalculation;
     }
-    if (line == "/") {
+    if (command == "/") {
         sendScreenToPrinter(c);
         return Next::promptForCalculation;
     }
-    if (line == ".." && c.memory == 0) {
+    if (command == ".." && c.memory == 0) {
         showMemory(c);
         return Next::promptForCalculation;
     }
-    if (line == "0") {
+    if (command == "0") {
         c.calcRow = c.calcRow - 1; // the panel then lists the page just finished
         return Next::drawMainScreen;
     }
-    if (line == "-") {
+    if (command == "-") {
         c.memory = 0;
         showMemory(c);
         return Next::promptForCalculation;
@@ -111,8 +115,9 @@ Next interpretLine(CalculatorState& c)
         c.equalsColor = 9;
     }
     // The first operator makes a calculation of the numbers around it.
-    const std::size_t found = line.find_first_of("*/+-", typedFrom);
-    const std::size_t p = found < typedTo ? found : std::string::npos;
+    const auto typedEnd = line.begin() + static_cast<std::ptrdiff_t>(typedTo);
+    const auto found = std::find_if(line.begin() + static_cast<std::ptrdiff_t>(typedFrom), typedEnd, isOperator);
+    const std::size_t p = found != typedEnd ? static_cast<std::size_t>(found - line.begin()) : std::string::npos;
     if (p != std::string::npos) {
         c.operatorText = line.substr(p, 1);
         // A number that does not fit leaves the old operand.
