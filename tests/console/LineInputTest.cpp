@@ -3,8 +3,11 @@
 #include "ToneClock.h"
 #include "ToneSink.h"
 
+#include <deque>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,80 @@ TEST_F(ConsoleLineInputTest, FieldRulesDecideWhatALineGives)
             EXPECT_EQ(line, "ok");
             EXPECT_EQ(rowText(page(), 3), "Redo from start");
         }
+    }
+}
+
+// Hands the keys that the line editor types as characters over in runs, as a
+// keyboard with keys read ahead does.
+class RunKeyboard final : public Console::Keyboard {
+public:
+    explicit RunKeyboard(std::string_view script)
+    {
+        const std::vector<Console::Key> keys = ScreenSupport::keysFrom(script);
+        keys_.assign(keys.begin(), keys.end());
+    }
+
+    Console::Key nextKey() override
+    {
+        const Console::Key key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+    void discardTypeAhead() override { keys_.clear(); }
+    std::size_t takeTypedCharacters(std::string& line, std::size_t most) override
+    {
+        std::size_t taken = 0;
+        while (taken < most && !keys_.empty() &&
+               Console::meaningOf(keys_.front()).action == Console::EditAction::typeCharacter) {
+            line.push_back(static_cast<char>(Console::meaningOf(keys_.front()).character));
+            keys_.pop_front();
+            ++taken;
+        }
+        runs += taken > 0 ? 1 : 0;
+        return taken;
+    }
+
+    int runs = 0;
+
+private:
+    std::deque<Console::Key> keys_;
+};
+
+// Typed ahead, a line's characters are taken in runs: the line, the page and the
+// bells must be the same as for the same keys one by one.
+TEST_F(ConsoleLineInputTest, CharactersTakenInRunsGiveTheLineTheKeysGiveOneByOne)
+{
+    const std::string longLine(300, '7');
+    const struct {
+        const char* name;
+        std::string script;
+        int column;
+    } cases[]{
+        {"a calculation", "12345+678{Enter}", 29},
+        {"edits between runs", "1234{Left}{Left}{Ins}99{Home}8{End}56{Backspace}7{Enter}", 29},
+        {"over the row's end", "1234567890abcdefghij{Enter}", 70},
+        {"past the longest line", longLine + "{Enter}", 1},
+        {"an empty line", "{Enter}", 29},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto readWith = [&](Console::Keyboard& keys) {
+            Console::reset();
+            Console::attach(display, keys, false);
+            display = Console::HeadlessDisplay{};
+            Console::setColor(14, 0);
+            Console::moveTo(7, c.column);
+            const std::string line = Console::readLine("");
+            return std::make_tuple(line, Console::screen(), display.bellCount);
+        };
+        RunKeyboard inRuns(c.script);
+        const auto taken = readWith(inRuns);
+        Console::ScriptedKeyboard oneByOne;
+        for (const Console::Key& key : ScreenSupport::keysFrom(c.script)) {
+            oneByOne.press(key);
+        }
+        EXPECT_EQ(taken, readWith(oneByOne));
+        EXPECT_EQ(inRuns.runs > 0, c.script != "{Enter}");
     }
 }
 

@@ -1,9 +1,11 @@
+#include "KeyTable.h"
 #include "PageText.h"
 #include "StreamDevices.h"
 #include "TapeFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -112,6 +114,72 @@ TEST(StreamKeyboard, DecodesTheInputThenReportsItsEndForEver)
     EXPECT_EQ(keyboard.nextKey(), Console::namedKey(KeyName::esc));
     EXPECT_EQ(keyboard.nextKey(), Console::namedKey(KeyName::endOfInput));
     EXPECT_EQ(keyboard.nextKey(), Console::namedKey(KeyName::endOfInput));
+}
+
+// What a line editor makes of the input: the characters it types, and the other keys
+// by name. Taken greedily in runs where the keyboard offers them, or key by key.
+std::string readAsTyped(std::string_view bytes, bool inRuns)
+{
+    Pipe input;
+    input.writeAll(bytes);
+    input.closeWriteEnd();
+    StreamKeyboard keyboard(input.readEnd());
+    std::string typed;
+    for (;;) {
+        if (inRuns) {
+            std::string run;
+            if (keyboard.takeTypedCharacters(run, 255) > 0) {
+                typed += "[" + run + "]";
+                continue;
+            }
+        }
+        const Console::Key key = keyboard.nextKey();
+        const Console::KeyMeaning meaning = Console::meaningOf(key);
+        if (key.name == KeyName::endOfInput) {
+            return typed;
+        }
+        typed += meaning.action == Console::EditAction::typeCharacter ? std::string(1, static_cast<char>(meaning.character))
+                                                                      : "<" + std::to_string(static_cast<int>(key.name)) + ">";
+    }
+}
+
+std::string withoutRunMarks(std::string text)
+{
+    std::erase(text, '[');
+    std::erase(text, ']');
+    return text;
+}
+
+// A line's characters are taken straight from what was read, and must be exactly the
+// keys the parser would have made of them: CR LF pairs, sequences and UTF-8 around them
+// included, and keys the parser has already queued.
+TEST(StreamKeyboard, TypedCharactersTakenInOnePieceAreTheKeysReadOneByOne)
+{
+    const std::string_view inputs[]{
+        "12345+678\r\n9\r",
+        "1\r2\n3\r\n\n",
+        "ab\x1b[Dcd\x1bOPef",
+        "x\x1bxy\x01z",
+        "caf\xc3\xa9 ok\xe2\x94\x80-",
+        "\x1b[200~pasted 1\n2\x1b[201~after",
+        "\t  spaced  \x7f\x08end",
+    };
+    for (const std::string_view bytes : inputs) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        const std::string inRuns = readAsTyped(bytes, true);
+        EXPECT_EQ(withoutRunMarks(inRuns), readAsTyped(bytes, false));
+        EXPECT_NE(inRuns.find('['), std::string::npos) << "no run was taken";
+    }
+    // A run stops at its limit; the rest follows.
+    Pipe input;
+    input.writeAll("x123456");
+    input.closeWriteEnd();
+    StreamKeyboard keyboard(input.readEnd());
+    EXPECT_EQ(keyboard.nextKey(), Console::characterKey('x'));
+    std::string run;
+    EXPECT_EQ(keyboard.takeTypedCharacters(run, 4), 4U);
+    EXPECT_EQ(keyboard.takeTypedCharacters(run, 4), 2U);
+    EXPECT_EQ(run, "123456");
 }
 
 TEST(StreamDisplay, WritesThePageShownAtTheLastRefreshOnce)
