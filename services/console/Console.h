@@ -30,11 +30,11 @@ const Screen& screen();
 // least one must be given. (The optionals go by reference to the calls made on every
 // line: by value, the value and its flag are stored apart and loaded as one word,
 // which stalls the processor longer than the call's work takes.)
-void setColor(std::optional<int> foreground, std::optional<int> background);
+void setColor(const std::optional<int>& foreground, const std::optional<int>& background);
 
 // Row 1 to 25, column 1 to 80; an omitted one keeps its value (the column may stay
 // the pending column 81). Moves the cursor of the active page.
-void moveTo(std::optional<int> row, std::optional<int> column);
+void moveTo(const std::optional<int>& row, const std::optional<int>& column);
 
 // Writes at the cursor in the current attribute; a text that does not fit the rest
 // of the row starts on the next line, unless the cursor stands in column 1.

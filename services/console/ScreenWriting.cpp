@@ -99,7 +99,7 @@ void attach(Display& newDisplay, Keyboard& newKeyboard, bool redirected)
 
 const Screen& screen() { return state().screen; }
 
-void setColor(std::optional<int> foreground, std::optional<int> background)
+void setColor(const std::optional<int>& foreground, const std::optional<int>& background)
 {
     const Screen& current = state().screen;
     const bool valid = (foreground || background) && (!foreground || inRange(*foreground, 0, 31)) &&
@@ -110,7 +110,7 @@ void setColor(std::optional<int> foreground, std::optional<int> background)
     applyColors(foreground.value_or(current.foreground), background.value_or(current.background));
 }
 
-void moveTo(std::optional<int> row, std::optional<int> column)
+void moveTo(const std::optional<int>& row, const std::optional<int>& column)
 {
     if ((row && !inRange(*row, 1, rowCount)) || (column && !inRange(*column, 1, columnCount))) {
         ErrorTrap::raise(FaultKind::illegalFunctionCall);

@@ -25,6 +25,13 @@ struct DigitPicture {
 
 enum class PictureKind { none, digits, text };
 
+// A backslash, blanks, a backslash.
+bool isTextPicture(std::string_view picture)
+{
+    const bool framed = picture.size() >= 2 && picture.front() == '\\' && picture.back() == '\\';
+    return framed && picture.substr(1, picture.size() - 2).find_first_not_of(' ') == std::string_view::npos;
+}
+
 PictureKind kindOf(std::string_view picture)
 {
     // A digit picture: "#" and at most one ".", with at least one "#".
@@ -37,12 +44,7 @@ PictureKind kindOf(std::string_view picture)
     if (hashes > 0 && points <= 1 && static_cast<std::size_t>(hashes) + static_cast<std::size_t>(points) == picture.size()) {
         return PictureKind::digits;
     }
-    // A text picture: a backslash, blanks, a backslash.
-    const bool framed = picture.size() >= 2 && picture.front() == '\\' && picture.back() == '\\';
-    if (framed && picture.substr(1, picture.size() - 2).find_first_not_of(' ') == std::string_view::npos) {
-        return PictureKind::text;
-    }
-    return PictureKind::none;
+    return isTextPicture(picture) ? PictureKind::text : PictureKind::none;
 }
 
 // Checks the picture before anything is written: a picture without a field, or too
@@ -233,8 +235,7 @@ std::size_t fieldWidth(std::string_view picture)
 {
     // The panel writes a text picture on every row it draws: one that is, is known
     // by its frame and blanks alone; anything else gets its fault from requireKind.
-    const bool framed = picture.size() >= 2 && picture.front() == '\\' && picture.back() == '\\';
-    if (!framed || picture.substr(1, picture.size() - 2).find_first_not_of(' ') != std::string_view::npos) {
+    if (!isTextPicture(picture)) {
         requireKind(picture, PictureKind::text);
     }
     return picture.size();
