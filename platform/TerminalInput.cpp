@@ -79,39 +79,37 @@ End endOf(std::string_view sequence)
 
 } // namespace
 
-std::size_t TerminalInput::takeTypedCharacters(std::string& line, std::size_t most)
+std::size_t TerminalInput::takeTypedCharacters(std::string& line, std::size_t most, std::string_view& unfed,
+                                               Clock::time_point arrival)
 {
     std::size_t taken = 0;
-    while (taken < most && keysTaken_ + taken < keys_.size()) {
-        const Console::KeyMeaning meaning = Console::meaningOf(keys_[keysTaken_ + taken]);
-        if (meaning.action != Console::EditAction::typeCharacter) {
-            break;
+    if (keyCount() > 0) {
+        while (taken < most && keysTaken_ + taken < keys_.size()) {
+            const Console::KeyMeaning meaning = Console::meaningOf(keys_[keysTaken_ + taken]);
+            if (meaning.action != Console::EditAction::typeCharacter) {
+                break;
+            }
+            line.push_back(static_cast<char>(meaning.character));
+            ++taken;
         }
-        line.push_back(static_cast<char>(meaning.character));
-        ++taken;
+        keysTaken_ += taken;
+        if (keysTaken_ == keys_.size()) {
+            clearKeys();
+        }
+        return taken;
     }
-    keysTaken_ += taken;
-    if (keysTaken_ == keys_.size()) {
-        clearKeys();
-    }
-    return taken;
-}
-
-std::size_t TerminalInput::typePlainText(std::string_view bytes, Clock::time_point arrival, std::string& line,
-                                         std::size_t most)
-{
-    if (keyCount() > 0 || !readsPlainBytes(arrival)) {
+    if (!readsPlainBytes(arrival)) {
         return 0;
     }
-    const std::size_t count = std::min(most, bytes.size());
-    std::size_t typed = 0;
-    while (typed < count && bytes[typed] >= ' ' && bytes[typed] < '\x7F') {
-        ++typed;
+    const std::size_t count = std::min(most, unfed.size());
+    while (taken < count && unfed[taken] >= ' ' && unfed[taken] < '\x7F') {
+        ++taken;
     }
-    line.append(bytes.substr(0, typed));
+    line.append(unfed.substr(0, taken));
+    unfed.remove_prefix(taken);
     // What typing them would leave: none of them is the CR of a CR LF pair.
-    afterCarriageReturn_ = afterCarriageReturn_ && typed == 0;
-    return typed;
+    afterCarriageReturn_ = afterCarriageReturn_ && taken == 0;
+    return taken;
 }
 
 void TerminalInput::feed(std::uint8_t byte, Clock::time_point arrival)

@@ -96,14 +96,13 @@ public:
         return key;
     }
     std::size_t keyCount() const { return keys_.size() - keysTaken_; }
-    // The keys next in line that the line editor types as characters, at most `most`,
-    // taken and their characters appended to `line`; how many.
-    std::size_t takeTypedCharacters(std::string& line, std::size_t most);
-    // Where no key waits and nothing is held, the printable ASCII bytes at the front of
-    // `bytes`, at most `most`, are typed as they are: appended to `line` as feeding
-    // them and taking their keys would; how many. The rest are for feed.
-    std::size_t typePlainText(std::string_view bytes, Clock::time_point arrival, std::string& line,
-                              std::size_t most);
+    // The characters the line editor types next, at most `most`, taken and appended to
+    // `line`; how many. They are the keys next in line, as far as the editor types them
+    // as characters; where no key waits and nothing is held, the printable ASCII bytes at
+    // the front of `unfed`, bytes that arrived then and were not fed yet: those are taken
+    // from it, leaving the parser as feeding them and taking their keys would.
+    std::size_t takeTypedCharacters(std::string& line, std::size_t most, std::string_view& unfed,
+                                    Clock::time_point arrival);
     void clearKeys()
     {
         keys_.clear();

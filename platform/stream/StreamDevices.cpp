@@ -69,12 +69,7 @@ void StreamKeyboard::discardTypeAhead()
 
 std::size_t StreamKeyboard::takeTypedCharacters(std::string& line, std::size_t most)
 {
-    if (input_.keyCount() > 0) {
-        return input_.takeTypedCharacters(line, most);
-    }
-    const std::size_t typed = input_.typePlainText(unfed_, {}, line, most);
-    unfed_.remove_prefix(typed);
-    return typed;
+    return input_.takeTypedCharacters(line, most, unfed_, {});
 }
 
 StreamDisplay::StreamDisplay(int outputFd, PageWriter pageWriter, Keeping keeping)
