@@ -21,14 +21,14 @@ void toCanvasOrder(std::span<std::uint32_t> pixels)
 } // namespace
 
 WebDisplay::WebDisplay(ScreenFont font, Options options)
-    : font_(std::move(font)), options_(std::move(options)), phases_(Clock::now()),
+    : font_(std::move(font)), options_(std::move(options)), shown_(Clock::now()),
       pixels_(new std::uint32_t[framePixels])
 {
 }
 
-void WebDisplay::refresh(const Console::Screen& screen) { page_ = screen.shown(); }
+void WebDisplay::refresh(const Console::Screen& screen) { shown_.page = screen.shown(); }
 
-void WebDisplay::showCursor(Console::CursorShape shape) { cursor_ = shape; }
+void WebDisplay::showCursor(Console::CursorShape shape) { shown_.cursor = shape; }
 
 void WebDisplay::ringBell()
 {
@@ -42,7 +42,7 @@ void WebDisplay::ringBell()
     flash();
 }
 
-void WebDisplay::flash() { flashEnds_ = Clock::now() + std::chrono::milliseconds(flashMs); }
+void WebDisplay::flash() { shown_.flashEnds = Clock::now() + std::chrono::milliseconds(flashMs); }
 
 void WebDisplay::pause(int durationMs) { wait(false, Clock::now() + std::chrono::milliseconds(durationMs)); }
 
@@ -57,8 +57,8 @@ void WebDisplay::restore()
     if (restored_) {
         return;
     }
-    cursor_ = Console::CursorShape::hidden;
-    flashEnds_.reset();
+    shown_.cursor = Console::CursorShape::hidden;
+    shown_.flashEnds.reset();
     draw();
     restored_ = true;
     tallyrex_ended();
@@ -107,8 +107,8 @@ std::optional<int> WebDisplay::timeoutMs(std::optional<Clock::time_point> deadli
     if (deadline) {
         sooner(*deadline);
     }
-    if (flashEnds_) {
-        sooner(*flashEnds_);
+    if (shown_.flashEnds) {
+        sooner(*shown_.flashEnds);
     }
     if (options_.tonesDue) {
         if (const auto due = options_.tonesDue()) {
@@ -116,26 +116,11 @@ std::optional<int> WebDisplay::timeoutMs(std::optional<Clock::time_point> deadli
         }
     }
     if (visible_) {
-        if (const auto change = phases_.nextLookChange(now, cursorBlinks(), anyCellBlinks(page_))) {
+        if (const auto change = shown_.nextBlinkChange(now)) {
             sooner(*change);
         }
     }
     return timeout;
-}
-
-bool WebDisplay::cursorBlinks() const { return cursor_ != Console::CursorShape::hidden && focused_; }
-
-FrameLook WebDisplay::look(Clock::time_point now) const
-{
-    FrameLook look;
-    look.page = page_;
-    look.cursor = cursor_;
-    // Out of focus the cursor stands still, as in a terminal, and wakes no one.
-    look.cursorPhaseOn = !cursorBlinks() || phases_.cursorPhaseOn(now);
-    look.blinkPhaseOn = phases_.blinkPhaseOn(now);
-    look.flashed = flashEnds_ && now < *flashEnds_;
-    look.selection = selection_;
-    return look;
 }
 
 void WebDisplay::draw()
@@ -144,10 +129,8 @@ void WebDisplay::draw()
         return;
     }
     const Clock::time_point now = Clock::now();
-    if (flashEnds_ && now >= *flashEnds_) {
-        flashEnds_.reset();
-    }
-    const FrameLook wanted = look(now);
+    shown_.forgetFlashOverBy(now);
+    const FrameLook wanted = shown_.lookAt(now, now);
     // One span from the first changed row to the last goes to the canvas.
     int first = 0;
     int last = 0;
@@ -184,7 +167,7 @@ bool WebDisplay::keyDown(const WebKeyEvent& event)
     case WebKeyPress::Kind::text: type(keysOfTypedText(event.key)); return true;
     case WebKeyPress::Kind::key: type({press.key}); return true;
     case WebKeyPress::Kind::copyOrBreak:
-        if (selection_ || event.meta) {
+        if (shown_.selection || event.meta) {
             return false;
         }
         type({press.key});
@@ -207,38 +190,38 @@ void WebDisplay::type(const std::vector<Console::Key>& keys)
     }
     typeAhead_.insert(typeAhead_.end(), keys.begin(), keys.end());
     // Typing shows the cursor at once, and ends a selection's highlight.
-    phases_.restart(Clock::now());
-    selection_.reset();
+    shown_.phases.restart(Clock::now());
+    shown_.selection.reset();
 }
 
 void WebDisplay::select(int anchorRow, int anchorColumn, int row, int column)
 {
     const auto clampRow = [](int r) { return std::clamp(r, 1, Console::rowCount); };
     const auto clampColumn = [](int c) { return std::clamp(c, 1, Console::columnCount); };
-    selection_ = CellSelection{clampRow(anchorRow), clampColumn(anchorColumn), clampRow(row), clampColumn(column)};
+    shown_.selection = CellSelection{clampRow(anchorRow), clampColumn(anchorColumn), clampRow(row), clampColumn(column)};
     draw();
 }
 
 void WebDisplay::unselect()
 {
-    selection_.reset();
+    shown_.selection.reset();
     draw();
 }
 
 std::optional<std::string> WebDisplay::selectionText() const
 {
-    if (!selection_) {
+    if (!shown_.selection) {
         return std::nullopt;
     }
-    return selectedText(page_, *selection_);
+    return selectedText(shown_.page, *shown_.selection);
 }
 
 void WebDisplay::setFocused(bool focused)
 {
-    if (focused && !focused_) {
-        phases_.restart(Clock::now());
+    if (focused && !shown_.focused) {
+        shown_.phases.restart(Clock::now());
     }
-    focused_ = focused;
+    shown_.focused = focused;
     draw();
 }
 

@@ -3,6 +3,7 @@
 #include "CellSelection.h"
 #include "ConsoleDevices.h"
 #include "PhaseClock.h"
+#include "ShownText.h"
 #include "ScreenFont.h"
 #include "TextFrame.h"
 #include "WebKeys.h"
@@ -77,17 +78,10 @@ private:
     void wait(bool forKey, std::optional<Clock::time_point> deadline);
     void type(const std::vector<Console::Key>& keys);
     std::optional<int> timeoutMs(std::optional<Clock::time_point> deadline) const;
-    bool cursorBlinks() const;
-    FrameLook look(Clock::time_point now) const;
 
     ScreenFont font_;
     Options options_;
-    Console::Page page_{};
-    Console::CursorShape cursor_ = Console::CursorShape::hidden;
-    PhaseClock phases_;
-    std::optional<Clock::time_point> flashEnds_;
-    std::optional<CellSelection> selection_;
-    bool focused_ = true;
+    ShownText shown_;
     bool visible_ = true;
     bool restored_ = false;
     std::deque<Console::Key> typeAhead_;

@@ -110,7 +110,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(const SdlVideoFunctions& sdl,
     }
     display->bellEvent_ = sdl.RegisterEvents(1);
     const Uint32 flags = sdl.GetWindowFlags(display->window_);
-    display->focused_ = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+    display->shown_.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
     display->minimized_ = (flags & SDL_WINDOW_MINIMIZED) != 0;
     sdl.StartTextInput();
     return display;
@@ -118,7 +118,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(const SdlVideoFunctions& sdl,
 
 WindowDisplay::WindowDisplay(const SdlVideoFunctions& sdl, ScreenFont font, Options options)
     : sdl_(sdl), font_(std::move(font)), options_(std::move(options)), owner_(std::this_thread::get_id()),
-      phases_(phaseNow()), aspect_(options_.aspect), pixels_(static_cast<std::size_t>(frameWidthPx * frameHeightPx), 0)
+      shown_(phaseNow()), aspect_(options_.aspect), pixels_(static_cast<std::size_t>(frameWidthPx * frameHeightPx), 0)
 {
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
@@ -184,9 +184,9 @@ bool WindowDisplay::makeTexture()
     return true;
 }
 
-void WindowDisplay::refresh(const Console::Screen& screen) { page_ = screen.shown(); }
+void WindowDisplay::refresh(const Console::Screen& screen) { shown_.page = screen.shown(); }
 
-void WindowDisplay::showCursor(Console::CursorShape shape) { cursor_ = shape; }
+void WindowDisplay::showCursor(Console::CursorShape shape) { shown_.cursor = shape; }
 
 void WindowDisplay::ringBell()
 {
@@ -309,36 +309,21 @@ std::optional<int> WindowDisplay::timeoutMs(std::optional<Clock::time_point> dea
     if (deadline) {
         sooner(PhaseClock::millisecondsUntil(current, *deadline));
     }
-    if (flashEnds_) {
-        sooner(PhaseClock::millisecondsUntil(current, *flashEnds_));
+    if (shown_.flashEnds) {
+        sooner(PhaseClock::millisecondsUntil(current, *shown_.flashEnds));
     }
     if (!minimized_) {
         const Clock::time_point phase = phaseNow();
-        if (const auto change = phases_.nextLookChange(phase, cursorBlinks(), anyCellBlinks(page_))) {
+        if (const auto change = shown_.nextBlinkChange(phase)) {
             sooner(PhaseClock::millisecondsUntil(phase, *change));
         }
     }
     return timeout;
 }
 
-bool WindowDisplay::cursorBlinks() const { return cursor_ != Console::CursorShape::hidden && focused_; }
-
 Clock::time_point WindowDisplay::now() const { return options_.now ? options_.now() : Clock::now(); }
 
 Clock::time_point WindowDisplay::phaseNow() const { return options_.phaseNow ? options_.phaseNow() : now(); }
-
-FrameLook WindowDisplay::lookAt(Clock::time_point phase, Clock::time_point current) const
-{
-    FrameLook look;
-    look.page = page_;
-    look.cursor = cursor_;
-    // Out of focus the cursor stands still, as in a terminal, and wakes no one.
-    look.cursorPhaseOn = !cursorBlinks() || phases_.cursorPhaseOn(phase);
-    look.blinkPhaseOn = phases_.blinkPhaseOn(phase);
-    look.flashed = flashEnds_ && current < *flashEnds_;
-    look.selection = selection_;
-    return look;
-}
 
 void WindowDisplay::draw()
 {
@@ -346,10 +331,8 @@ void WindowDisplay::draw()
         return;
     }
     const Clock::time_point current = now();
-    if (flashEnds_ && current >= *flashEnds_) {
-        flashEnds_.reset();
-    }
-    const FrameLook look = lookAt(phaseNow(), current);
+    shown_.forgetFlashOverBy(current);
+    const FrameLook look = shown_.lookAt(phaseNow(), current);
     // Each run of changed text rows is one area of the window, as far as its dots changed.
     int runStart = 0;
     FrameScaler::Area dots{frameWidthPx, 0, 0, 0};
@@ -517,10 +500,10 @@ void WindowDisplay::handleWindowEvent(const SDL_Event& event)
         presentWanted_ = true;
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        focused_ = true;
-        phases_.restart(phaseNow());
+        shown_.focused = true;
+        shown_.phases.restart(phaseNow());
         break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: shown_.focused = false; break;
     case SDL_WINDOWEVENT_EXPOSED:
         changedAreas_.push_back({0, 0, scaler_->windowWidth(), scaler_->windowHeight()});
         presentWanted_ = true;
@@ -570,17 +553,17 @@ void WindowDisplay::handleMouse(const SDL_Event& event)
     if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
         const auto [row, column] = cellAt(event.button.x, event.button.y);
         // A click alone selects nothing: it may only have been to bring the window up.
-        selection_.reset();
+        shown_.selection.reset();
         dragStart_ = {row, column};
         dragging_ = true;
     } else if (event.type == SDL_MOUSEMOTION && dragging_) {
         const auto [row, column] = cellAt(event.motion.x, event.motion.y);
-        if (selection_ || std::pair{row, column} != *dragStart_) {
-            selection_ = CellSelection{dragStart_->first, dragStart_->second, row, column};
+        if (shown_.selection || std::pair{row, column} != *dragStart_) {
+            shown_.selection = CellSelection{dragStart_->first, dragStart_->second, row, column};
         }
     } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT && dragging_) {
         dragging_ = false;
-        if (selection_) {
+        if (shown_.selection) {
             copySelection();
         }
     } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_MIDDLE) {
@@ -595,9 +578,9 @@ void WindowDisplay::type(const std::vector<Console::Key>& keys)
     }
     typeAhead_.insert(typeAhead_.end(), keys.begin(), keys.end());
     // Typing shows the cursor at once, and ends a selection's highlight.
-    phases_.restart(phaseNow());
+    shown_.phases.restart(phaseNow());
     if (!dragging_) {
-        selection_.reset();
+        shown_.selection.reset();
     }
 }
 
@@ -614,7 +597,7 @@ void WindowDisplay::paste(bool primarySelection)
 
 void WindowDisplay::copySelection()
 {
-    const std::string text = selectedText(page_, *selection_);
+    const std::string text = selectedText(shown_.page, *shown_.selection);
     sdl_.SetClipboardText(text.c_str());
     if (sdl_.SetPrimarySelectionText != nullptr) {
         sdl_.SetPrimarySelectionText(text.c_str());
@@ -642,5 +625,5 @@ void WindowDisplay::endAtOnce()
 
 void WindowDisplay::startFlash()
 {
-    flashEnds_ = now() + std::chrono::milliseconds(flashMs);
+    shown_.flashEnds = now() + std::chrono::milliseconds(flashMs);
 }

@@ -5,6 +5,7 @@
 #include "FramePlacement.h"
 #include "FrameScaler.h"
 #include "PhaseClock.h"
+#include "ShownText.h"
 #include "ScreenFont.h"
 #include "SdlVideoFunctions.h"
 #include "TextFrame.h"
@@ -128,8 +129,6 @@ private:
     bool fitToWindow(); // the window's size taken anew: everything drawn again
     bool makeTexture();
     void switchAspect();
-    FrameLook lookAt(Clock::time_point phase, Clock::time_point current) const;
-    bool cursorBlinks() const;
     std::optional<int> timeoutMs(std::optional<Clock::time_point> deadline) const;
     Clock::time_point now() const;
     Clock::time_point phaseNow() const;
@@ -146,14 +145,9 @@ private:
     int wakeFd_ = -1; // an eventfd: a bell rung from another thread
     std::atomic<bool> restored_{false};
 
-    Console::Page page_{};
-    Console::CursorShape cursor_ = Console::CursorShape::hidden;
-    PhaseClock phases_;
-    std::optional<Clock::time_point> flashEnds_;
-    std::optional<CellSelection> selection_;
+    ShownText shown_;
     bool dragging_ = false;
     std::optional<std::pair<int, int>> dragStart_; // row and column
-    bool focused_ = true;
     bool minimized_ = false;
     bool dropText_ = false; // the text input that follows a key taken as a key
 
