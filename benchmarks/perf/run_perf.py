@@ -1247,6 +1247,17 @@ def measure_window(tallyrex, minimal_window, env, runs):
         server.close()
 
 
+def print_single_figure(row):
+    """One row of the table alone, without the yardsticks' columns, between blank lines."""
+    header = ("Figure", "Tallyrex", "Against", "Ratio", "Target", "Result")
+    figure, ours, _, _, against, ratio, target, result = row
+    print()
+    print("| " + " | ".join(header) + " |")
+    print("|" + "|".join("---" for _ in header) + "|")
+    print("| " + " | ".join((figure, ours, against, ratio, target, result)) + " |")
+    print()
+
+
 def window_row(runs, times):
     """The report's row for the window's first frame."""
     ours, theirs = median(times["tallyrex --window"]), median(times["minimal_sdl_window"])
@@ -1395,13 +1406,7 @@ def main():
             print(f"Redirected: {options.lines:,} lines, {options.redirected_runs} runs of each, interleaved ...",
                   flush=True)
             redirected = measure_redirected(tallyrex, env, temp, options.lines, options.redirected_runs)
-            header = ("Figure", "Tallyrex", "Against", "Ratio", "Target", "Result")
-            figure, ours, _, _, against, ratio, target, result = redirected_row(redirected)
-            print()
-            print("| " + " | ".join(header) + " |")
-            print("|" + "|".join("---" for _ in header) + "|")
-            print("| " + " | ".join((figure, ours, against, ratio, target, result)) + " |")
-            print()
+            print_single_figure(redirected_row(redirected))
             print(redirected_detail(redirected))
         finally:
             shutil.rmtree(temp, ignore_errors=True)
@@ -1412,13 +1417,7 @@ def main():
             print(f"Machine: {machine()}", flush=True)
             print(f"Window: {options.runs} first frames of each under Xvfb, interleaved ...", flush=True)
             times = measure_window(tallyrex, minimal_window, env, options.runs)
-            header = ("Figure", "Tallyrex", "Against", "Ratio", "Target", "Result")
-            figure, ours, _, _, against, ratio, target, result = window_row(options.runs, times)
-            print()
-            print("| " + " | ".join(header) + " |")
-            print("|" + "|".join("---" for _ in header) + "|")
-            print("| " + " | ".join((figure, ours, against, ratio, target, result)) + " |")
-            print()
+            print_single_figure(window_row(options.runs, times))
             print(window_detail(times))
         finally:
             shutil.rmtree(temp, ignore_errors=True)
