@@ -23,7 +23,7 @@ struct Position {
 };
 
 struct EditLine {
-    std::string buffer;
+    std::string& buffer; // the caller's: the line is returned without a copy
     std::size_t index = 0; // 0 to buffer.size()
     bool insertMode = false;
 };
@@ -32,9 +32,13 @@ struct EditLine {
 // stay the line's when it shrinks, so that the freed cells are blanked.
 struct LineCells {
     Position start; // where the cursor stood before the first cell
-    std::vector<Position> cells;
+    std::vector<Position>& cells;
     Position end; // where the cursor stands behind the last cell
 };
+
+// The cells of the line being read, kept from one read to the next: a file piped in
+// is read line by line, millions of them, and each would allocate its own.
+std::vector<Position> cellsOfTheLine;
 
 Position cursorOf(const Page& page) { return {page.cursorRow, page.cursorColumn}; }
 
@@ -248,13 +252,13 @@ void showCursorShape(CursorShape& shown, CursorShape wanted)
     endProgram();
 }
 
-// One edited line, ended by Enter with a line end behind the typed text.
-std::string editLine()
+// One edited line into `typed`, ended by Enter with a line end behind the typed text.
+void editLine(std::string& typed)
 {
-    EditLine edit;
+    EditLine edit{typed};
     const Position start = cursorOf(activePage());
-    LineCells line{start, {}, start};
-    line.cells.reserve(columnCount); // most lines fit a row: one allocation, not one for each doubling
+    cellsOfTheLine.clear();
+    LineCells line{start, cellsOfTheLine, start};
     CursorShape shape = CursorShape::hidden;
     while (true) {
         // Characters typed ahead go onto the line's end in one piece, where each would
@@ -278,7 +282,7 @@ std::string editLine()
             showCursorShape(shape, CursorShape::hidden);
             placeCursor(activePage(), behindText(line, edit));
             endLine();
-            return std::move(edit.buffer);
+            return;
         case EditAction::breakProgram:
             showCursorShape(shape, CursorShape::hidden);
             breakProgram(line, edit);
@@ -296,9 +300,13 @@ std::string readLine(std::string_view prompt)
 {
     while (true) {
         writeCharacters(prompt);
-        const std::string typed = editLine();
-        if (std::optional<std::string> text = acceptedField(typed)) {
-            return std::move(*text);
+        std::string typed;
+        editLine(typed);
+        if (const std::optional<std::string_view> field = acceptedField(typed)) {
+            // Cut to the field in place: the line's own string is returned, not a copy.
+            const auto start = static_cast<std::size_t>(field->data() - typed.data());
+            typed.erase(start + field->size()).erase(0, start);
+            return typed;
         }
         endLine();
         write("Redo from start");

@@ -11,11 +11,11 @@ bool onlyBlanks(std::string_view rest) { return rest.find_first_not_of(blank) ==
 
 } // namespace
 
-std::optional<std::string> acceptedField(std::string_view line)
+std::optional<std::string_view> acceptedField(std::string_view line)
 {
     const std::size_t start = line.find_first_not_of(blank);
     if (start == std::string_view::npos) {
-        return std::string{};
+        return line.substr(line.size());
     }
     std::string_view text = line.substr(start);
     std::string_view rest;
@@ -37,7 +37,7 @@ std::optional<std::string> acceptedField(std::string_view line)
     if (!onlyBlanks(rest)) {
         return std::nullopt;
     }
-    return std::string{text};
+    return text;
 }
 
 } // namespace Console
