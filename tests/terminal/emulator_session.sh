@@ -268,11 +268,10 @@ leave | break)
     leftover=$(tr -d k < "$work/leftover")
     [ "$check_name" = break ] || leftover=$(cat "$work/leftover")
     [ -z "$leftover" ] || fail "left for the shell to read: $(od -An -c <<< "$leftover")"
-    sleep 0.3 # the terminal has drawn what it got
-    shot
+    # The terminal draws what it got in its own time: looked at until it has.
     # shellcheck disable=SC2086 # the grid's four numbers
-    "$screen_tool" empty "$work/shot.xwd" $grid > "$work/screen.faults" ||
-        fail "the screen after the end: $(screen_faults)"
+    screen_empty() { shot && "$screen_tool" empty "$work/shot.xwd" $grid > "$work/screen.faults"; }
+    wait_until "an empty screen after the end" screen_empty
     ;;
 *) fail "no such check" ;;
 esac
